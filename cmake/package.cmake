@@ -1,0 +1,86 @@
+# The package ZIP becomes blocks of 1,000,000 bytes compiled into the program.
+# One generated assembler file holds one .incbin per block, so a new package
+# only re-assembles that file and relinks.
+
+add_executable(plugwright_make_demo_package tools/make_demo_package.cpp)
+target_link_libraries(plugwright_make_demo_package PRIVATE plugwright_juce)
+plugwright_enable_warnings(plugwright_make_demo_package)
+
+set(PLUGWRIGHT_PACKAGE "" CACHE FILEPATH "Package ZIP to embed (default: the generated demo package)")
+
+if(PLUGWRIGHT_FULL_SCALE_DEMO)
+  set(_demo_size full)
+else()
+  set(_demo_size small)
+endif()
+set(PLUGWRIGHT_DEMO_PACKAGE "${CMAKE_BINARY_DIR}/demo/Lumbra-${_demo_size}.zip")
+add_custom_command(
+  OUTPUT "${PLUGWRIGHT_DEMO_PACKAGE}"
+  COMMAND plugwright_make_demo_package --size ${_demo_size} "${PLUGWRIGHT_DEMO_PACKAGE}"
+  DEPENDS plugwright_make_demo_package
+  COMMENT "Generating the ${_demo_size} demo package"
+  VERBATIM)
+add_custom_target(plugwright_demo_package DEPENDS "${PLUGWRIGHT_DEMO_PACKAGE}")
+
+if(PLUGWRIGHT_PACKAGE)
+  get_filename_component(PLUGWRIGHT_EMBEDDED_PACKAGE "${PLUGWRIGHT_PACKAGE}" ABSOLUTE)
+else()
+  set(PLUGWRIGHT_EMBEDDED_PACKAGE "${PLUGWRIGHT_DEMO_PACKAGE}")
+endif()
+
+if(WIN32)
+  set(PLUGWRIGHT_BLOCK_SECTION ".section .rdata,\"dr\"")
+  set(PLUGWRIGHT_TABLE_SECTION "${PLUGWRIGHT_BLOCK_SECTION}")
+  set(PLUGWRIGHT_STACK_NOTE "")
+else()
+  set(PLUGWRIGHT_BLOCK_SECTION ".section .rodata")
+  # The address table needs relocating in a position-independent executable.
+  set(PLUGWRIGHT_TABLE_SECTION ".section .data.rel.ro,\"aw\"")
+  set(PLUGWRIGHT_STACK_NOTE ".section .note.GNU-stack,\"\",@progbits")
+endif()
+# 32-bit Windows decorates C symbols with a leading underscore.
+if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(PLUGWRIGHT_SYMBOL_PREFIX "_")
+else()
+  set(PLUGWRIGHT_SYMBOL_PREFIX "")
+endif()
+
+# An object library holding `package_zip` as package blocks.
+function(plugwright_add_package_blocks target package_zip)
+  set(asm "${CMAKE_BINARY_DIR}/package/${target}.S")
+  add_custom_command(
+    OUTPUT "${asm}"
+    COMMAND ${CMAKE_COMMAND}
+      -DPACKAGE=${package_zip} -DOUTPUT=${asm}
+      "-DSECTION=${PLUGWRIGHT_BLOCK_SECTION}" "-DTABLE_SECTION=${PLUGWRIGHT_TABLE_SECTION}" "-DSTACK_NOTE=${PLUGWRIGHT_STACK_NOTE}"
+      -DSYMBOL_PREFIX=${PLUGWRIGHT_SYMBOL_PREFIX}
+      -P "${PROJECT_SOURCE_DIR}/package/write_blocks_asm.cmake"
+    DEPENDS "${package_zip}" "${PROJECT_SOURCE_DIR}/package/write_blocks_asm.cmake"
+    COMMENT "Splitting ${package_zip} into package blocks"
+    VERBATIM)
+  set_source_files_properties("${asm}" PROPERTIES OBJECT_DEPENDS "${package_zip}")
+  add_library(${target} OBJECT "${asm}")
+endfunction()
+
+# An installer executable embedding `package_zip`. Every installer shares the
+# compiled program code, so a new package costs one assembly and one link.
+function(plugwright_add_installer name package_zip)
+  plugwright_add_package_blocks(${name}_package_blocks "${package_zip}")
+  add_executable(${name} app/main.cpp app/application.cpp package/embedded_package.cpp)
+  target_link_libraries(${name} PRIVATE plugwright_core ${name}_package_blocks)
+  plugwright_enable_warnings(${name})
+  plugwright_platform_executable(${name})
+endfunction()
+
+# A test package: the demo package without the entries under the given prefixes.
+function(plugwright_add_demo_variant output)
+  set(omit_args)
+  foreach(prefix IN LISTS ARGN)
+    list(APPEND omit_args --omit "${prefix}")
+  endforeach()
+  add_custom_command(
+    OUTPUT "${output}"
+    COMMAND plugwright_make_demo_package --size small ${omit_args} "${output}"
+    DEPENDS plugwright_make_demo_package
+    VERBATIM)
+endfunction()

@@ -1,0 +1,88 @@
+// Writes a folder item: every archive entry below a prefix, in archive order,
+// folders as folders, link entries as links to a file beside them, the rest
+// as files. The first failure stops it and comes back as text.
+#include "app/dialogs.h"
+#include "platform/platform.h"
+#include "screens/main_component.h"
+
+namespace
+{
+bool isSeparator (juce::juce_wchar c) { return c == '/' || c == '\\'; }
+
+// An entry path may only name something inside the destination folder: no
+// ".." segment, no absolute path, no drive letter.
+bool isSafeRelativePath (const juce::String& path)
+{
+    if (path.isEmpty() || isSeparator (path[0]) || path.containsChar (':'))
+        return false;
+    for (const auto& segment : juce::StringArray::fromTokens (path, "/\\", {}))
+        if (segment == "..")
+            return false;
+    return true;
+}
+
+// A link may only point at a file of its own folder, named plainly.
+bool isPlainSiblingName (const juce::String& name)
+{
+    return name.isNotEmpty() && name != "." && name != ".." && ! name.containsAnyOf ("/\\:");
+}
+}
+
+juce::String MainContentComponent::extractEntries (const juce::String& prefix, const juce::File& destination)
+{
+    for (int i = 0; i < packageArchive->getNumEntries(); ++i)
+    {
+        const auto* entry = packageArchive->getEntry (i);
+        if (! entry->filename.startsWith (prefix))
+            continue;
+
+        auto relative = entry->filename.substring (prefix.length());
+        if (relative.isEmpty())
+            continue;
+
+        const bool isFolder = isSeparator (relative.getLastCharacter());
+        if (isFolder)
+            relative = relative.dropLastCharacters (1);
+        if (isSeparator (relative[0]))
+            relative = relative.substring (1);
+
+        if (! isSafeRelativePath (relative))
+            return "Refused entry outside the destination folder:\n" + entry->filename;
+
+        const auto target = destination.getChildFile (relative);
+
+        if (isFolder)
+        {
+            const auto result = target.createDirectory();
+            if (result.failed())
+                return target.getFullPathName() + "\n" + result.getErrorMessage();
+            continue;
+        }
+
+        std::unique_ptr<juce::InputStream> stream (createStreamForEntry (entry->filename));
+        if (stream == nullptr)
+        {
+            getDialogs().showMessageBox (juce::MessageBoxIconType::InfoIcon, "Internal Error",
+                                         "Please contact support: Error Number: 553565732");
+            continue;
+        }
+
+        if (entry->isSymbolicLink)
+        {
+            const auto linkTarget = stream->readEntireStreamAsString();
+            if (! isPlainSiblingName (linkTarget))
+                return "Refused symbolic link outside its folder: " + target.getFullPathName();
+
+            const auto linkTargetPath = target.getParentDirectory().getChildFile (linkTarget).getFullPathName();
+            if (! getPlatform().createSymbolicLink (target, linkTargetPath))
+                return "Failed to create symbolic link: " + target.getFullPathName();
+            continue;
+        }
+
+        juce::MemoryBlock data;
+        stream->readIntoMemoryBlock (data);
+        if (! target.replaceWithData (data.getData(), data.getSize()))
+            return "Could not create:\n" + target.getFullPathName();
+    }
+    return {};
+}

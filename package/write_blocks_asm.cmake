@@ -1,0 +1,35 @@
+# Writes the assembler file that embeds PACKAGE as blocks of 1,000,000 bytes:
+# one .incbin per block, then a table of (start, end) addresses and the count.
+# Inputs: PACKAGE, OUTPUT, SECTION, TABLE_SECTION, STACK_NOTE, SYMBOL_PREFIX.
+set(BLOCK_SIZE 1000000)
+if(NOT EXISTS "${PACKAGE}")
+  message(FATAL_ERROR "Package file not found: ${PACKAGE}")
+endif()
+file(SIZE "${PACKAGE}" package_size)
+if(package_size EQUAL 0)
+  message(FATAL_ERROR "Package file is empty: ${PACKAGE}")
+endif()
+math(EXPR block_count "(${package_size} + ${BLOCK_SIZE} - 1) / ${BLOCK_SIZE}")
+math(EXPR last "${block_count} - 1")
+
+set(p "${SYMBOL_PREFIX}")
+set(text "/* Generated from ${PACKAGE} (${package_size} bytes). */\n${SECTION}\n")
+foreach(i RANGE ${last})
+  math(EXPR offset "${i} * ${BLOCK_SIZE}")
+  math(EXPR remaining "${package_size} - ${offset}")
+  if(remaining GREATER BLOCK_SIZE)
+    set(length ${BLOCK_SIZE})
+  else()
+    set(length ${remaining})
+  endif()
+  string(APPEND text "plugwright_block_${i}:\n  .incbin \"${PACKAGE}\", ${offset}, ${length}\nplugwright_block_${i}_end:\n")
+endforeach()
+
+string(APPEND text "${TABLE_SECTION}\n  .balign 16\n  .globl ${p}plugwright_package_blocks\n${p}plugwright_package_blocks:\n")
+foreach(i RANGE ${last})
+  string(APPEND text "  .dc.a plugwright_block_${i}, plugwright_block_${i}_end\n")
+endforeach()
+string(APPEND text "  .globl ${p}plugwright_package_block_count\n${p}plugwright_package_block_count:\n  .long ${block_count}\n")
+string(APPEND text "${STACK_NOTE}\n")
+
+file(WRITE "${OUTPUT}" "${text}")

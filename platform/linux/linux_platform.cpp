@@ -1,0 +1,110 @@
+// The Windows facts answered for a Wine prefix: drive C is
+// $WINEPREFIX/drive_c (default ~/.wine/drive_c), laid out the way Wine lays
+// it out for a Windows program.
+#include "platform/platform.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+juce::File getDriveC()
+{
+    const auto prefix = juce::SystemStats::getEnvironmentVariable ("WINEPREFIX", {});
+    const auto root = prefix.isNotEmpty() ? juce::File (prefix)
+                                          : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".wine");
+    return root.getChildFile ("drive_c");
+}
+
+juce::File nearestExistingAncestor (juce::File file)
+{
+    while (! file.exists() && file.getParentDirectory() != file)
+        file = file.getParentDirectory();
+    return file;
+}
+
+// The mount point of the file system holding `file`: the highest ancestor
+// that is still on the same device.
+juce::String getMountPoint (const juce::File& file)
+{
+    auto current = nearestExistingAncestor (file);
+    struct stat info {};
+    if (::stat (current.getFullPathName().toRawUTF8(), &info) != 0)
+        return current.getFullPathName();
+
+    for (;;)
+    {
+        const auto parent = current.getParentDirectory();
+        struct stat parentInfo {};
+        if (parent == current || ::stat (parent.getFullPathName().toRawUTF8(), &parentInfo) != 0
+            || parentInfo.st_dev != info.st_dev)
+            return current.getFullPathName();
+        current = parent;
+    }
+}
+
+bool setWritable (const juce::File& file, bool writable)
+{
+    struct stat info {};
+    if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return false;
+    if (S_ISLNK (info.st_mode))
+        return true;
+    // Clearing read-only gives back the owner's write permission only, never
+    // world write access.
+    const auto mode = writable ? (info.st_mode | S_IWUSR)
+                               : (info.st_mode & ~(mode_t) (S_IWUSR | S_IWGRP | S_IWOTH));
+    return ::chmod (file.getFullPathName().toRawUTF8(), mode & 07777) == 0;
+}
+
+class LinuxPlatform final : public Platform
+{
+public:
+    bool isWindows64Bit() const override                    { return true; }
+    juce::File getProgramFiles32Folder() const override     { return getDriveC().getChildFile ("Program Files (x86)"); }
+    juce::File getDefaultProgramFiles64Folder() const override { return getDriveC().getChildFile ("Program Files"); }
+    juce::File getCommonAppDataFolder() const override      { return getDriveC().getChildFile ("ProgramData"); }
+
+    juce::File getUserAppDataFolder() const override
+    {
+        return getDriveC().getChildFile ("users").getChildFile (juce::SystemStats::getLogonName())
+                          .getChildFile ("AppData").getChildFile ("Roaming");
+    }
+
+    // One key per file system: its mount point, a space and the volume label,
+    // which Linux file systems do not report (empty, as for an unlabelled drive).
+    juce::String getDriveKey (const juce::File& file) const override
+    {
+        return getMountPoint (file) + " ";
+    }
+
+    juce::int64 getBytesFreeOnVolume (const juce::File& file) const override
+    {
+        return nearestExistingAncestor (file).getBytesFreeOnVolume();
+    }
+
+    bool setReadOnly (const juce::File& file, bool readOnly, bool recursive) const override
+    {
+        bool ok = setWritable (file, ! readOnly);
+        if (recursive && file.isDirectory() && ! file.isSymbolicLink())
+            for (const auto& entry : juce::RangedDirectoryIterator (file, true, "*", juce::File::findFilesAndDirectories))
+                ok = setWritable (entry.getFile(), ! readOnly) && ok;
+        return ok;
+    }
+
+    bool createSymbolicLink (const juce::File& link, const juce::String& target) const override
+    {
+        if (link.isSymbolicLink())
+            link.deleteFile();
+        else if (link.exists())
+            return false;
+        return ::symlink (target.toRawUTF8(), link.getFullPathName().toRawUTF8()) == 0;
+    }
+};
+}
+
+const Platform& getSystemPlatform()
+{
+    static const LinuxPlatform platform;
+    return platform;
+}
