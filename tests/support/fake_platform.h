@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/platform.h"
+
+// The system's platform with chosen answers for bitness and the program-files
+// folders.
+class FakePlatform : public Platform
+{
+public:
+    FakePlatform() : scope (*this) {}
+
+    bool windows64 = true;
+    juce::File programFiles32, defaultProgramFiles64;
+
+    bool isWindows64Bit() const override { return windows64; }
+    juce::File getProgramFiles32Folder() const override { return programFiles32; }
+    juce::File getDefaultProgramFiles64Folder() const override { return defaultProgramFiles64; }
+
+    juce::File getCommonAppDataFolder() const override { return system().getCommonAppDataFolder(); }
+    juce::File getUserAppDataFolder() const override { return system().getUserAppDataFolder(); }
+    juce::String getDriveKey (const juce::File& f) const override { return system().getDriveKey (f); }
+    juce::int64 getBytesFreeOnVolume (const juce::File& f) const override { return system().getBytesFreeOnVolume (f); }
+    bool setReadOnly (const juce::File& f, bool r, bool rec) const override { return system().setReadOnly (f, r, rec); }
+    bool createSymbolicLink (const juce::File& l, const juce::String& t) const override { return system().createSymbolicLink (l, t); }
+
+private:
+    const Platform& system() const { return *systemPlatform; }
+    const Platform* systemPlatform = &getPlatform();
+    ScopedPlatformOverride scope;
+};
