@@ -6,11 +6,17 @@
 // folders.
 class FakePlatform : public Platform
 {
+private:
+    const Platform* systemPlatform = &getPlatform();
+    const Platform& system() const { return *systemPlatform; }
+
 public:
     FakePlatform() : scope (*this) {}
 
     bool windows64 = true;
-    juce::File programFiles32, defaultProgramFiles64;
+    juce::File programFiles32 = system().getProgramFiles32Folder();
+    juce::File defaultProgramFiles64 = system().getDefaultProgramFiles64Folder();
+    juce::int64 bytesFree = -1;   // -1: the system's answer
 
     bool isWindows64Bit() const override { return windows64; }
     juce::File getProgramFiles32Folder() const override { return programFiles32; }
@@ -19,12 +25,10 @@ public:
     juce::File getCommonAppDataFolder() const override { return system().getCommonAppDataFolder(); }
     juce::File getUserAppDataFolder() const override { return system().getUserAppDataFolder(); }
     juce::String getDriveKey (const juce::File& f) const override { return system().getDriveKey (f); }
-    juce::int64 getBytesFreeOnVolume (const juce::File& f) const override { return system().getBytesFreeOnVolume (f); }
+    juce::int64 getBytesFreeOnVolume (const juce::File& f) const override { return bytesFree >= 0 ? bytesFree : system().getBytesFreeOnVolume (f); }
     bool setReadOnly (const juce::File& f, bool r, bool rec) const override { return system().setReadOnly (f, r, rec); }
     bool createSymbolicLink (const juce::File& l, const juce::String& t) const override { return system().createSymbolicLink (l, t); }
 
 private:
-    const Platform& system() const { return *systemPlatform; }
-    const Platform* systemPlatform = &getPlatform();
     ScopedPlatformOverride scope;
 };

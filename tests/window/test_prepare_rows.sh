@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# After "I Agree" the licence fades and six rows appear: all ticked except
+# the AAX row when no Avid plug-in folder exists. A package without its
+# "VST3 64bit/" folder stops there with "Internal Error" and exit code 3000.
+source "$(dirname "$0")/lib.sh"
+
+# Rows on an empty prefix: the AAX row is the only unticked one.
+start_program Plugwright
+accept_licence
+screenshot 1-rows-empty-prefix
+
+for row in 0 1 2 3 4 5; do
+  colour=$(pixel_at "$MAIN" $(($(row_x $row) + 200)) $(($(row_y $row) + 65)))
+  [ "$colour" != "0,31,54" ] || fail "row $row is not drawn (background colour at its middle)"
+  row_tick_picture $row "$WORK/tick-$row.png"
+done
+for row in 1 2 3 4; do
+  [ "$(image_difference "$WORK/tick-0.png" "$WORK/tick-$row.png")" = 0 ] \
+    || fail "row $row's tick box differs from the content library's: it should be ticked as well"
+done
+[ "$(image_difference "$WORK/tick-0.png" "$WORK/tick-5.png")" != 0 ] \
+  || fail "the AAX row is ticked although no Avid plug-in folder exists"
+
+# Ticking it by hand turns it into the same picture as the others.
+click_row_tick 5
+sleep 0.5
+row_tick_picture 5 "$WORK/tick-5-clicked.png"
+[ "$(image_difference "$WORK/tick-0.png" "$WORK/tick-5-clicked.png")" = 0 ] \
+  || fail "clicking the AAX row's tick box did not tick it"
+screenshot 2-aax-ticked-by-hand
+
+# No installation exists, so Uninstall is disabled: clicking it asks nothing.
+click_window_at "$MAIN" "$UNINSTALL_X" "$UNINSTALL_Y"
+expect_no_window "Uninstalling: " 2
+
+click_window_at "$MAIN" "$LEFT_BUTTON_X" "$BUTTONS_Y"
+wait_exit 0 30
+[ ! -e "$SETTINGS_FILE" ] || fail "Cancel after preparing the rows wrote $SETTINGS_FILE"
+[ -z "$(find "$DRIVE_C" -mindepth 1 -type f 2>/dev/null)" ] || fail "Cancel left files in drive C"
+
+# With an Avid plug-in folder the AAX row stays ticked.
+mkdir -p "$AVID_FOLDER"
+start_program Plugwright
+accept_licence
+row_tick_picture 0 "$WORK/tick-0-avid.png"
+row_tick_picture 5 "$WORK/tick-5-avid.png"
+[ "$(image_difference "$WORK/tick-0-avid.png" "$WORK/tick-5-avid.png")" = 0 ] \
+  || fail "the AAX row is unticked although $AVID_FOLDER exists"
+screenshot 3-rows-with-avid-folder
+click_window_at "$MAIN" "$LEFT_BUTTON_X" "$BUTTONS_Y"
+wait_exit 0 30
+
+# A package without "VST3 64bit/": preparing the rows finds the item missing.
+start_program Plugwright_no_vst3_64
+wait_main_window
+click_window_at "$MAIN" "$RIGHT_BUTTON_X" "$BUTTONS_Y"
+answer_box "Internal Error" Return 4-internal-error
+wait_exit 3000 30
+
+echo "PASS [$TEST_NAME]"
