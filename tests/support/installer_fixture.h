@@ -40,8 +40,9 @@ protected:
 
     static juce::StringArray logLines (MainContentComponent& c)
     {
-        juce::StringArray lines;
-        lines.addLines (c.setupLogEditor.getText());
+        // Every line ends with a line break, so the last split piece is not a line.
+        auto lines = juce::StringArray::fromTokens (c.setupLogEditor.getText(), "\n", {});
+        lines.remove (lines.size() - 1);
         return lines;
     }
 

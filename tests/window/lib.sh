@@ -36,7 +36,7 @@ X_HELPER=""
 # Scaled by the caller's load: every wait is a ceiling, not a delay.
 POLL=0.2
 
-log() { echo "[$TEST_NAME] $*"; }
+log() { echo "[$TEST_NAME $(date +%T.%2N)] $*"; }
 
 cleanup() {
   local status=$?
@@ -62,6 +62,12 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
+
+# Empties the Wine prefix for the next run.
+reset_prefix() {
+  chattr -R -i "$PREFIX" 2>/dev/null
+  rm -rf "$PREFIX" || fail "could not empty $PREFIX"
+}
 
 # Registers a shell command run at exit before the temporary folder goes.
 on_exit() { CLEANUP_COMMANDS=("$1" "${CLEANUP_COMMANDS[@]}"); }
@@ -260,10 +266,12 @@ wait_exit() {
     [ $SECONDS -ge $end ] && fail "the program did not exit within ${timeout}s (expected exit code $expected)"
     sleep "$POLL"
   done
+  # A Linux process passes on only the low 8 bits of its exit code:
+  # 3000 arrives as 184.
   local rc
   rc=$(cat "$rc_file")
-  [ "$rc" = "$expected" ] || fail "exit code $rc, expected $expected"
-  log "exited with $rc"
+  [ "$rc" = $((expected & 255)) ] || fail "exit code $rc, expected $expected (seen as $((expected & 255)))"
+  log "exited with $rc (code $expected)"
   PROGRAM_PID=""
 }
 
@@ -280,7 +288,7 @@ list_windows() {
 
 # Visible windows of the running program whose title is exactly TITLE.
 find_windows() {
-  xdotool search --onlyvisible --pid "$PROGRAM_PID" --name "^$(regex_quote "$1")\$" 2>/dev/null
+  xdotool search --all --onlyvisible --pid "$PROGRAM_PID" --name "^$(regex_quote "$1")\$" 2>/dev/null
 }
 
 # wait_for_window TITLE TIMEOUT: sets WID to the program's visible window
@@ -331,6 +339,10 @@ window_origin() {
 click_window_at() {
   xdotool mousemove --window "$1" "$2" "$3" click 1 || fail "could not click window $1 at $2,$3"
 }
+
+# Moves the pointer off every window, so that no hover highlight shows in
+# the pictures.
+park_mouse() { xdotool mousemove 0 0; }
 
 # press_key_in WID KEY: gives WID the keyboard focus, then types KEY.
 press_key_in() {
@@ -409,6 +421,14 @@ image_difference() {
   compare -metric AE "$1" "$2" null: 2>&1 | sed 's/ .*//;s/\..*//'
 }
 
+# images_alike A B: at most a couple of pixels differ by more than 10 %
+# (the rows' anti-aliasing varies slightly with their position).
+images_alike() {
+  local n
+  n=$(compare -fuzz 10% -metric AE "$1" "$2" null: 2>&1 | sed 's/ .*//;s/\..*//')
+  [[ "$n" =~ ^[0-9]+$ ]] && [ "$n" -le 2 ]
+}
+
 # 1 when the picture has a single colour.
 flat_image() {
   [ "$(convert "$1" -format '%k' info:)" = 1 ] && echo 1 || echo 0
@@ -466,6 +486,7 @@ wait_rows() {
 accept_licence() {
   wait_main_window
   click_window_at "$MAIN" "$RIGHT_BUTTON_X" "$BUTTONS_Y"
+  park_mouse
   wait_rows
 }
 
@@ -480,7 +501,10 @@ row_tick_picture() {
   capture_window "$MAIN" "$2" $(($(row_x "$1") + 6)) $(($(row_y "$1") + 10)) 20 22
 }
 
-click_row_tick() { click_window_at "$MAIN" $(($(row_x "$1") + 17)) $(($(row_y "$1") + 21)); }
+click_row_tick() {
+  click_window_at "$MAIN" $(($(row_x "$1") + 17)) $(($(row_y "$1") + 21))
+  park_mouse
+}
 
 # --- the package ------------------------------------------------------------
 

@@ -15,17 +15,17 @@ for row in 0 1 2 3 4 5; do
   row_tick_picture $row "$WORK/tick-$row.png"
 done
 for row in 1 2 3 4; do
-  [ "$(image_difference "$WORK/tick-0.png" "$WORK/tick-$row.png")" = 0 ] \
+  images_alike "$WORK/tick-0.png" "$WORK/tick-$row.png" \
     || fail "row $row's tick box differs from the content library's: it should be ticked as well"
 done
-[ "$(image_difference "$WORK/tick-0.png" "$WORK/tick-5.png")" != 0 ] \
+! images_alike "$WORK/tick-0.png" "$WORK/tick-5.png" \
   || fail "the AAX row is ticked although no Avid plug-in folder exists"
 
 # Ticking it by hand turns it into the same picture as the others.
 click_row_tick 5
 sleep 0.5
 row_tick_picture 5 "$WORK/tick-5-clicked.png"
-[ "$(image_difference "$WORK/tick-0.png" "$WORK/tick-5-clicked.png")" = 0 ] \
+images_alike "$WORK/tick-0.png" "$WORK/tick-5-clicked.png" \
   || fail "clicking the AAX row's tick box did not tick it"
 screenshot 2-aax-ticked-by-hand
 
@@ -44,13 +44,14 @@ start_program Plugwright
 accept_licence
 row_tick_picture 0 "$WORK/tick-0-avid.png"
 row_tick_picture 5 "$WORK/tick-5-avid.png"
-[ "$(image_difference "$WORK/tick-0-avid.png" "$WORK/tick-5-avid.png")" = 0 ] \
+images_alike "$WORK/tick-0-avid.png" "$WORK/tick-5-avid.png" \
   || fail "the AAX row is unticked although $AVID_FOLDER exists"
 screenshot 3-rows-with-avid-folder
 click_window_at "$MAIN" "$LEFT_BUTTON_X" "$BUTTONS_Y"
 wait_exit 0 30
 
 # A package without "VST3 64bit/": preparing the rows finds the item missing.
+reset_prefix
 start_program Plugwright_no_vst3_64
 wait_main_window
 click_window_at "$MAIN" "$RIGHT_BUTTON_X" "$BUTTONS_Y"
