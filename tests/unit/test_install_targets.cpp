@@ -177,3 +177,29 @@ TEST_F (InstallTargets, ASecondPreparationCannotStartWhileOneRuns)
     EXPECT_FALSE (c->progressComponent.isVisible());
     EXPECT_TRUE (dialogs.boxes.empty());
 }
+
+TEST_F (InstallTargets, AQuitRequestedWhilePreparingWaitsForTheEnd)
+{
+    auto c = start (TestPackage::demo());
+    struct Closer : juce::Timer
+    {
+        MainContentComponent* c;
+        ScopedQuitRecorder* quits;
+        int requestsSeenWhileBusy = -1;
+        void timerCallback() override
+        {
+            stopTimer();
+            c->buttonClicked (&c->cancelButton);   // as a click on "Cancel" would
+            requestsSeenWhileBusy = quits->quitRequests;
+        }
+    } closer;
+    closer.c = c.get();
+    closer.quits = &quits;
+    closer.startTimer (1);
+
+    c->handleCommandMessage (1);
+
+    EXPECT_EQ (closer.requestsSeenWhileBusy, 0) << "the quit must wait while the rows are prepared";
+    EXPECT_EQ (quits.quitRequests, 1);
+    EXPECT_FALSE (c->isBusy());
+}
