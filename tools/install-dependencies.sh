@@ -8,7 +8,6 @@ packages=(
   cmake ninja-build g++ pkg-config ccache
   juce-modules-source zlib1g-dev libpng-dev libjpeg-dev
   libgtest-dev
-  nodejs npm
   xvfb xdotool x11-utils imagemagick
   unzip
 )
@@ -17,6 +16,8 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# npm may come with a Node.js of its own (which then conflicts with Debian's npm).
+command -v npm >/dev/null 2>&1 || missing+=(nodejs npm)
 if ((${#missing[@]})); then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
