@@ -1,5 +1,8 @@
 # The JUCE modules, compiled once into one static library that the program,
 # the tools, the tests and the benchmarks all link.
+if(WIN32)
+  include(windows)
+endif()
 find_package(JUCE 7.0.5 CONFIG REQUIRED)
 find_package(ZLIB REQUIRED)
 

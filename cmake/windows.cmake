@@ -68,7 +68,9 @@ set(JUCE_DIR "${_plugwright_juce_package}" CACHE PATH "JUCE package folder" FORC
 # friends) and breaks IID_PPV_ARGS: opening the first window then crashes in
 # the display set-up. juce_gui_basics.cpp gets a force-included header that
 # pulls in juce_core.h exactly as that file does and then restores MinGW's
-# __uuidof, which knows both MinGW's and JUCE's own interfaces.
+# __uuidof, which knows both MinGW's and JUCE's own interfaces. -fpermissive:
+# on 32-bit, JUCE_COMCLASS specialises juce::UUIDGetter from inside
+# juce::ComTypes, which GCC otherwise rejects.
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   set(_plugwright_uuidof_header "${CMAKE_BINARY_DIR}/cmake/plugwright_mingw_uuidof.h")
   file(CONFIGURE OUTPUT "${_plugwright_uuidof_header}" CONTENT
@@ -129,8 +131,8 @@ cmake_language(DEFER CALL _plugwright_windows_link_juce)
 function(plugwright_platform_executable target)
   set(_rc "${PLUGWRIGHT_WINDOWS_RESOURCES}/app.rc")
   target_sources(${target} PRIVATE "${_rc}")
-  set_property(SOURCE "${_rc}" APPEND PROPERTY INCLUDE_DIRECTORIES "${PLUGWRIGHT_WINDOWS_RESOURCES}")
-  set_property(SOURCE "${_rc}" APPEND PROPERTY OBJECT_DEPENDS "${PLUGWRIGHT_WINDOWS_RESOURCES}/app.manifest")
+  set_property(SOURCE "${_rc}" PROPERTY INCLUDE_DIRECTORIES "${PLUGWRIGHT_WINDOWS_RESOURCES}")
+  set_property(SOURCE "${_rc}" PROPERTY OBJECT_DEPENDS "${PLUGWRIGHT_WINDOWS_RESOURCES}/app.manifest")
   set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE TRUE)
   target_link_options(${target} PRIVATE -mwindows -static -static-libgcc -static-libstdc++)
 endfunction()

@@ -78,23 +78,26 @@ ensure_deb_src() {
       grep -qx 'deb-src bookworm main'; then
     return
   fi
-  local uri
-  uri=$(bookworm_archive)
-  uri=${uri:-http://deb.debian.org/debian/}
-  log "adding a deb-src entry for $uri"
-  as_root tee /etc/apt/sources.list.d/plugwright-deb-src.sources >/dev/null <<EOF
+  local uri list=/etc/apt/sources.list.d/plugwright-deb-src.sources
+  if [ ! -f "$list" ]; then
+    uri=$(bookworm_archive)
+    uri=${uri:-http://deb.debian.org/debian/}
+    log "adding a deb-src entry for $uri"
+    as_root tee "$list" >/dev/null <<EOF
 Types: deb-src
 URIs: $uri
 Suites: bookworm bookworm-updates
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
+  fi
   apt_updated=0
   apt_update
 }
 
 # Unpacks Debian's source package $1 (pinned to bookworm: the security suite's
-# .dsc is not always in the archive) below $cache/src; prints its folder.
+# .dsc is not always in the archive) below $cache/src, into a folder named
+# $2-<version>; prints that folder.
 fetch_source() {
   local name=$1 dir
   mkdir -p "$cache/src"
