@@ -1,11 +1,18 @@
 // The installation run: every ticked target in row order, each asking Retry,
-// Ignore or Cancel when the disk refuses. Nothing is rolled back.
+// Ignore or Cancel when the disk refuses. Nothing is rolled back. The removal
+// run goes over the targets the same way.
 #include "app/dialogs.h"
 #include "app/quit.h"
 #include "platform/platform.h"
 #include "targets/install_target.h"
 
 void MainContentComponent::runInstallation()
+{
+    runOverTargets (&PluginLocationInstaller::installTarget, "Installation canceled!", "Installation has finished!");
+}
+
+void MainContentComponent::runOverTargets (bool (PluginLocationInstaller::*step)(), const juce::String& canceledTitle,
+                                           const juce::String& finishedTitle)
 {
     const int n = installers.size();
     for (int i = 0; i < n; ++i)
@@ -15,10 +22,10 @@ void MainContentComponent::runInstallation()
             continue;
 
         setProgress ((float) i / (float) n);
-        if (! target->installTarget())
+        if (! (target->*step)())
         {
             setProgress (1.0f);
-            getDialogs().showMessageBox (juce::MessageBoxIconType::InfoIcon, "Installation canceled!", {});
+            getDialogs().showMessageBox (juce::MessageBoxIconType::InfoIcon, canceledTitle, {});
             quitApplication();
             return;
         }
@@ -28,7 +35,7 @@ void MainContentComponent::runInstallation()
     setProgress (1.0f);
     installButton.setEnabled (false);
     uninstallButton.setEnabled (false);
-    getDialogs().showMessageBox (juce::MessageBoxIconType::InfoIcon, "Installation has finished!", {});
+    getDialogs().showMessageBox (juce::MessageBoxIconType::InfoIcon, finishedTitle, {});
     quitApplication();
 }
 

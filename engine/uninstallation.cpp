@@ -2,7 +2,6 @@
 // installation writes the new item. A folder with more than 150 files is
 // never emptied.
 #include "app/dialogs.h"
-#include "app/quit.h"
 #include "platform/platform.h"
 #include "services/file_search.h"
 #include "targets/install_target.h"
@@ -14,29 +13,7 @@ constexpr int maximumFilesInFolderItem = 150;
 
 void MainContentComponent::runUninstallation()
 {
-    const int n = installers.size();
-    for (int i = 0; i < n; ++i)
-    {
-        auto* target = installers[i];
-        if (target->is64Bit() && ! getPlatform().isWindows64Bit())
-            continue;
-
-        setProgress ((float) i / (float) n);
-        if (! target->uninstallTarget())
-        {
-            setProgress (1.0f);
-            getDialogs().showMessageBox (juce::MessageBoxIconType::InfoIcon, "Uninstallation canceled!", {});
-            quitApplication();
-            return;
-        }
-        appendToLog ({});
-    }
-
-    setProgress (1.0f);
-    installButton.setEnabled (false);
-    uninstallButton.setEnabled (false);
-    getDialogs().showMessageBox (juce::MessageBoxIconType::InfoIcon, "Uninstallation has finished!", {});
-    quitApplication();
+    runOverTargets (&PluginLocationInstaller::uninstallTarget, "Uninstallation canceled!", "Uninstallation has finished!");
 }
 
 bool MainContentComponent::PluginLocationInstaller::uninstallTarget()

@@ -109,6 +109,11 @@ private:
     void buildLogo();
     void showStartupMessage (const juce::String& message, int exitCode);
 
+    // Runs `step` for every target in row order (64-bit ones only on 64-bit
+    // Windows), then reports the outcome and quits.
+    void runOverTargets (bool (PluginLocationInstaller::*step)(), const juce::String& canceledTitle,
+                         const juce::String& finishedTitle);
+
     // The engine's button actions.
     void prepareTargets();
     void startInstallation();
