@@ -45,18 +45,40 @@ else()
   set(PLUGWRIGHT_SYMBOL_PREFIX "")
 endif()
 
-# An object library holding `package_zip` as package blocks.
+# An object library holding `package_zip` as package blocks. The package
+# checker (cmake/package_check.cmake) runs on the package first and a broken
+# package fails the build; NO_CHECK skips that for packages broken on purpose.
 function(plugwright_add_package_blocks target package_zip)
+  cmake_parse_arguments(PARSE_ARGV 2 ARG "NO_CHECK" "" "")
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "plugwright_add_package_blocks: unknown arguments: ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
+  set(check_command)
+  set(check_depends)
+  set(action "Splitting")
+  # A cross build cannot run its own tools; the host build checks the same package.
+  if(NOT ARG_NO_CHECK AND NOT CMAKE_CROSSCOMPILING)
+    if(TARGET plugwright_check_package)
+      # Depending on the tool as well re-checks every package when it changes.
+      set(check_command COMMAND plugwright_check_package --quiet "${package_zip}")
+      set(check_depends plugwright_check_package)
+      set(action "Checking and splitting")
+    else()
+      message(WARNING "${target}: ${package_zip} goes in unchecked: include(package_check) before adding package blocks")
+    endif()
+  endif()
+
   set(asm "${CMAKE_BINARY_DIR}/package/${target}.S")
   add_custom_command(
     OUTPUT "${asm}"
+    ${check_command}
     COMMAND ${CMAKE_COMMAND}
       -DPACKAGE=${package_zip} -DOUTPUT=${asm}
       "-DSECTION=${PLUGWRIGHT_BLOCK_SECTION}" "-DTABLE_SECTION=${PLUGWRIGHT_TABLE_SECTION}" "-DSTACK_NOTE=${PLUGWRIGHT_STACK_NOTE}"
       -DSYMBOL_PREFIX=${PLUGWRIGHT_SYMBOL_PREFIX}
       -P "${PROJECT_SOURCE_DIR}/package/write_blocks_asm.cmake"
-    DEPENDS "${package_zip}" "${PROJECT_SOURCE_DIR}/package/write_blocks_asm.cmake"
-    COMMENT "Splitting ${package_zip} into package blocks"
+    DEPENDS "${package_zip}" "${PROJECT_SOURCE_DIR}/package/write_blocks_asm.cmake" ${check_depends}
+    COMMENT "${action} ${package_zip} into package blocks"
     VERBATIM)
   set_source_files_properties("${asm}" PROPERTIES OBJECT_DEPENDS "${package_zip}")
   add_library(${target} OBJECT "${asm}")
@@ -65,7 +87,7 @@ endfunction()
 # An installer executable embedding `package_zip`. Every installer shares the
 # compiled program code, so a new package costs one assembly and one link.
 function(plugwright_add_installer name package_zip)
-  plugwright_add_package_blocks(${name}_package_blocks "${package_zip}")
+  plugwright_add_package_blocks(${name}_package_blocks "${package_zip}" ${ARGN})
   add_executable(${name} app/main.cpp app/application.cpp package/embedded_package.cpp)
   target_link_libraries(${name} PRIVATE plugwright_core ${name}_package_blocks)
   plugwright_enable_warnings(${name})

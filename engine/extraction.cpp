@@ -2,31 +2,9 @@
 // folders as folders, link entries as links to a file beside them, the rest
 // as files. The first failure stops it and comes back as text.
 #include "app/dialogs.h"
+#include "engine/entry_paths.h"
 #include "platform/platform.h"
 #include "screens/main_component.h"
-
-namespace
-{
-bool isSeparator (juce::juce_wchar c) { return c == '/' || c == '\\'; }
-
-// An entry path may only name something inside the destination folder: no
-// ".." segment, no absolute path, no drive letter.
-bool isSafeRelativePath (const juce::String& path)
-{
-    if (path.isEmpty() || isSeparator (path[0]) || path.containsChar (':'))
-        return false;
-    for (const auto& segment : juce::StringArray::fromTokens (path, "/\\", {}))
-        if (segment == "..")
-            return false;
-    return true;
-}
-
-// A link may only point at a file of its own folder, named plainly.
-bool isPlainSiblingName (const juce::String& name)
-{
-    return name.isNotEmpty() && name != "." && name != ".." && ! name.containsAnyOf ("/\\:");
-}
-}
 
 juce::String MainContentComponent::extractEntries (const juce::String& prefix, const juce::File& destination)
 {
@@ -40,10 +18,10 @@ juce::String MainContentComponent::extractEntries (const juce::String& prefix, c
         if (relative.isEmpty())
             continue;
 
-        const bool isFolder = isSeparator (relative.getLastCharacter());
+        const bool isFolder = isEntryPathSeparator (relative.getLastCharacter());
         if (isFolder)
             relative = relative.dropLastCharacters (1);
-        if (isSeparator (relative[0]))
+        if (isEntryPathSeparator (relative[0]))
             relative = relative.substring (1);
 
         if (! isSafeRelativePath (relative))
