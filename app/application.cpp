@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/quit.h"
 #include "package/package_source.h"
 #include "screens/main_component.h"
 
@@ -18,10 +19,7 @@ void PlugwrightApplication::shutdown()
 void PlugwrightApplication::systemRequestedQuit()
 {
     // While the engine works inside a button click, the quit waits for it.
-    if (mainWindow != nullptr)
-        if (auto* content = mainWindow->getMainComponent())
-            return content->requestQuit();
-    quit();
+    quitApplication();
 }
 
 PlugwrightApplication::MainWindow::MainWindow (const juce::String& name, const juce::String& commandLine,
@@ -38,9 +36,4 @@ PlugwrightApplication::MainWindow::MainWindow (const juce::String& name, const j
 void PlugwrightApplication::MainWindow::closeButtonPressed()
 {
     juce::JUCEApplication::getInstance()->systemRequestedQuit();
-}
-
-MainContentComponent* PlugwrightApplication::MainWindow::getMainComponent() const
-{
-    return dynamic_cast<MainContentComponent*> (getContentComponent());
 }

@@ -22,7 +22,6 @@ public:
     public:
         MainWindow (const juce::String& name, const juce::String& commandLine, MyLookAndFeel* lookAndFeel);
         void closeButtonPressed() override;
-        MainContentComponent* getMainComponent() const;
     };
 
 private:

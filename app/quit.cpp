@@ -5,6 +5,16 @@
 namespace
 {
 ScopedQuitRecorder* recorder = nullptr;
+int deferrals = 0;
+bool quitPending = false;
+
+void postQuit()
+{
+    if (recorder != nullptr)
+        ++recorder->quitRequests;
+    else
+        juce::JUCEApplicationBase::quit();
+}
 }
 
 void quitWithExitCode (int exitCode)
@@ -19,10 +29,21 @@ void quitWithExitCode (int exitCode)
 
 void quitApplication()
 {
-    if (recorder != nullptr)
-        ++recorder->quitRequests;
+    if (deferrals > 0)
+        quitPending = true;
     else
-        juce::JUCEApplicationBase::quit();
+        postQuit();
+}
+
+ScopedQuitDeferral::ScopedQuitDeferral() { ++deferrals; }
+
+ScopedQuitDeferral::~ScopedQuitDeferral()
+{
+    if (--deferrals == 0 && quitPending)
+    {
+        quitPending = false;
+        postQuit();
+    }
 }
 
 ScopedQuitRecorder::ScopedQuitRecorder() : previous (recorder) { recorder = this; }

@@ -40,6 +40,6 @@ void MainContentComponent::LicenseScreen::buttonClicked (juce::Button* button)
     }
     else if (button == &cancelButton)
     {
-        owner->requestQuit();
+        quitApplication();
     }
 }

@@ -20,6 +20,9 @@ MainContentComponent::MainContentComponent (const juce::String& commandLineText,
     : commandLine (commandLineText),
       lookAndFeel (lookAndFeelToUse)
 {
+    // Every start-up message is shown and answered before a requested quit.
+    ScopedQuitDeferral deferQuit;
+
     logonName = juce::SystemStats::getLogonName();
 
     for (auto* button : { &cancelButton, &installButton, &uninstallButton })
@@ -90,7 +93,7 @@ void MainContentComponent::paint (juce::Graphics& g)
 void MainContentComponent::buttonClicked (juce::Button* button)
 {
     if (button == &cancelButton)
-        requestQuit();
+        quitApplication();
     else if (button == &installButton)
         runExclusively ([this] { startInstallation(); });
     else if (button == &uninstallButton)
@@ -102,14 +105,6 @@ void MainContentComponent::handleCommandMessage (int)
     runExclusively ([this] { prepareTargets(); });
 }
 
-void MainContentComponent::requestQuit()
-{
-    if (busy)
-        quitPending = true;
-    else
-        quitApplication();
-}
-
 template <typename Work>
 void MainContentComponent::runExclusively (Work&& work)
 {
@@ -118,13 +113,8 @@ void MainContentComponent::runExclusively (Work&& work)
     if (busy)
         return;
 
+    ScopedQuitDeferral deferQuit;
     busy = true;
     work();
     busy = false;
-
-    if (quitPending)
-    {
-        quitPending = false;
-        quitApplication();
-    }
 }

@@ -69,9 +69,7 @@ public:
     void appendToLog (const juce::String& line);
     FailureChoice askRetryIgnoreCancel (const juce::String& message);
 
-    // Asks the program to end now, or, while a preparation, plan or run is
-    // under way, as soon as it has ended.
-    void requestQuit();
+    // True while a preparation, plan or run is under way.
     bool isBusy() const noexcept { return busy; }
 
     juce::File programFiles32;
@@ -125,7 +123,6 @@ private:
     void runExclusively (Work&& work);
 
     bool busy = false;
-    bool quitPending = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContentComponent)
 };

@@ -17,7 +17,7 @@ PACKAGE_ZIP="$BUILD_DIR/demo/Lumbra-small.zip"
 MAKER=Tessarine
 
 mkdir -p "$SHOT_DIR"
-rm -f "$SHOT_DIR/$TEST_NAME"-*.png
+rm -f "$SHOT_DIR/$TEST_NAME"-*
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/plugwright-$TEST_NAME.XXXXXX")
 PREFIX="$WORK/wine"
@@ -33,7 +33,8 @@ HOLD_PID=""
 CLEANUP_COMMANDS=()
 X_HELPER=""
 
-# Scaled by the caller's load: every wait is a ceiling, not a delay.
+# Polling interval of every wait; the time-outs are ceilings, generous for
+# a loaded machine, and cost nothing when things go well.
 POLL=0.2
 
 log() { echo "[$TEST_NAME $(date +%T.%2N)] $*"; }
@@ -52,7 +53,6 @@ cleanup() {
   done
   # A mount left behind must never be emptied by the removal below.
   if ! grep -q " $WORK/" /proc/mounts 2>/dev/null; then
-    chattr -R -i "$WORK" 2>/dev/null
     chmod -R u+w "$WORK" 2>/dev/null
     rm -rf "$WORK"
   else
@@ -61,11 +61,10 @@ cleanup() {
   exit "$status"
 }
 trap cleanup EXIT
-trap 'exit 130' INT TERM
+trap 'exit 130' INT TERM HUP PIPE
 
 # Empties the Wine prefix for the next run.
 reset_prefix() {
-  chattr -R -i "$PREFIX" 2>/dev/null
   rm -rf "$PREFIX" || fail "could not empty $PREFIX"
 }
 
@@ -91,11 +90,16 @@ fail() {
 
 require_tools() {
   local t
-  for t in xdotool xwininfo import convert compare unzip cmp cc; do
+  for t in xdotool xwininfo import convert compare identify unzip cmp cc; do
     command -v "$t" >/dev/null || fail "tool '$t' is missing"
   done
   [ -n "${DISPLAY:-}" ] || fail "DISPLAY is not set"
-  xdotool getdisplaygeometry >/dev/null 2>&1 || fail "cannot open display $DISPLAY"
+  local attempt
+  for attempt in 1 2 3 4 5 6; do
+    xdotool getdisplaygeometry >/dev/null 2>&1 && break
+    [ "$attempt" = 6 ] && fail "cannot open display $DISPLAY"
+    sleep 0.5
+  done
   [ -f "$PACKAGE_ZIP" ] || fail "demo package $PACKAGE_ZIP is missing"
 }
 
@@ -104,10 +108,14 @@ require_tools() {
 # read the clipboard, so a small Xlib client does both:
 #   hold        interns WM_PROTOCOLS and WM_DELETE_WINDOW, prints "ready" and
 #               keeps the connection until killed (the framework looks these
-#               atoms up only if they exist when the program starts, and the
-#               X server forgets them when its last client leaves);
+#               atoms up only if they exist when the program starts, so
+#               without them a close request is ignored);
 #   close WID   sends WM_DELETE_WINDOW to WID;
-#   clipboard   prints the CLIPBOARD selection as UTF-8.
+#   clipboard   prints the CLIPBOARD selection as UTF-8;
+#   blank       paints the whole screen black for a moment. The server keeps
+#               no background behind the windows, so a window that closes
+#               leaves its picture on the screen; blanking makes sure a
+#               picture taken of the next window is that window's own.
 build_x_helper() {
   [ -n "$X_HELPER" ] && return 0
   X_HELPER="$WORK/xhelper"
@@ -117,7 +125,6 @@ build_x_helper() {
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/select.h>
 #include <unistd.h>
 
 static int paste (Display* d)
@@ -202,6 +209,24 @@ int main (int argc, char** argv)
     if (strcmp (argv[1], "clipboard") == 0)
         return paste (d);
 
+    if (strcmp (argv[1], "blank") == 0)
+    {
+        int screen = DefaultScreen (d);
+        XSetWindowAttributes a;
+        memset (&a, 0, sizeof a);
+        a.override_redirect = True;
+        a.background_pixel = BlackPixel (d, screen);
+        Window w = XCreateWindow (d, RootWindow (d, screen), 0, 0, (unsigned) DisplayWidth (d, screen),
+                                  (unsigned) DisplayHeight (d, screen), 0, CopyFromParent, InputOutput,
+                                  CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+        XMapRaised (d, w);
+        XSync (d, False);
+        usleep (50000);
+        XDestroyWindow (d, w);
+        XSync (d, False);
+        return 0;
+    }
+
     return 2;
 }
 EOF
@@ -209,22 +234,42 @@ EOF
     || { cat "$WORK/xhelper.err" >&2; fail "could not build the X helper"; }
 }
 
-# Makes the window-manager atoms exist for the next program started.
+# Starts the helper's "hold" connection for the rest of the test. Without a
+# client staying connected, the X server resets whenever the last one
+# leaves, and a connection attempted during the reset fails; with it, the
+# window-manager atoms exist for every program started afterwards.
 hold_wm_atoms() {
+  [ -n "$HOLD_PID" ] && kill -0 "$HOLD_PID" 2>/dev/null && return 0
   build_x_helper
-  "$X_HELPER" hold >"$WORK/hold.out" 2>&1 &
-  HOLD_PID=$!
-  local i
-  for i in $(seq 50); do
-    grep -q ready "$WORK/hold.out" 2>/dev/null && return 0
-    sleep 0.1
+  local attempt i
+  for attempt in 1 2 3 4 5; do
+    "$X_HELPER" hold >"$WORK/hold.out" 2>&1 &
+    HOLD_PID=$!
+    for i in $(seq 50); do
+      grep -q ready "$WORK/hold.out" 2>/dev/null && return 0
+      kill -0 "$HOLD_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$HOLD_PID" 2>/dev/null
+    HOLD_PID=""
+    sleep 0.3
   done
-  fail "the X helper did not intern the window-manager atoms"
+  fail "the X helper could not stay connected to $DISPLAY"
 }
 
 request_close() { "$X_HELPER" close "$1" || fail "could not send WM_DELETE_WINDOW to $1"; }
 
 read_clipboard() { "$X_HELPER" clipboard; }
+
+blank_screen() {
+  build_x_helper
+  local attempt
+  for attempt in 1 2 3 4 5; do
+    "$X_HELPER" blank && return 0
+    sleep 0.2
+  done
+  fail "could not blank the screen"
+}
 
 # --- the program ------------------------------------------------------------
 
@@ -234,6 +279,8 @@ start_program() {
   local exe="$BUILD_DIR/$1"
   [ -x "$exe" ] || fail "$exe is missing"
   program_running && fail "start_program: the previous run is still going"
+  # No picture of an earlier run may pass for this run's window.
+  blank_screen
   PROGRAM_RUN=$((PROGRAM_RUN + 1))
   local n=$PROGRAM_RUN
   rm -f "$WORK/pid-$n" "$WORK/rc-$n"
@@ -282,7 +329,7 @@ regex_quote() { printf '%s' "$1" | sed 's/[][\.*^$()+?{}|]/\\&/g'; }
 list_windows() {
   local w
   for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
-    echo "  $w '$(xdotool getwindowname "$w" 2>/dev/null)'"
+    echo "  $w '$(xdotool getwindowname "$w" 2>/dev/null)' pid $(xdotool getwindowpid "$w" 2>/dev/null)"
   done
 }
 
@@ -346,7 +393,12 @@ park_mouse() { xdotool mousemove 0 0; }
 
 # press_key_in WID KEY: gives WID the keyboard focus, then types KEY.
 press_key_in() {
-  timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1" 2>/dev/null
+  local attempt
+  for attempt in 1 2 3 4 5; do
+    timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1" 2>/dev/null
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && break
+    sleep "$POLL"
+  done
   xdotool key "$2" || fail "could not press $2"
 }
 
@@ -354,7 +406,7 @@ press_key_in() {
 # it, answers it with KEY (default Return) and waits until it has closed.
 answer_box() {
   local title=$1 key=${2:-Return} shot=${3:-}
-  wait_for_window "$title" 30
+  wait_for_window "$title" 60
   local box=$WID
   wait_painted "$box"
   [ -n "$shot" ] && screenshot "$shot"
@@ -379,8 +431,7 @@ move_window_away() {
 # --- pixels -----------------------------------------------------------------
 
 # capture_window WID FILE [X Y W H]: a picture of the window (or of the
-# given rectangle in window coordinates) once two takes in a row agree and
-# the picture is not of one flat colour.
+# given rectangle in window coordinates) once two takes in a row agree.
 capture_window() {
   local wid=$1 file=$2 geometry
   window_origin "$wid"
@@ -400,7 +451,7 @@ capture_window() {
     fi
     cp "$file" "$previous"
     [ $SECONDS -ge $end ] && fail "window $wid never settled for a picture"
-    sleep 0.3
+    sleep 0.15
   done
 }
 
@@ -429,6 +480,12 @@ images_alike() {
   [[ "$n" =~ ^[0-9]+$ ]] && [ "$n" -le 2 ]
 }
 
+# same_box A B: two pictures of message boxes show the same box: same size,
+# same picture.
+same_box() {
+  [ "$(identify -format '%wx%h' "$1")" = "$(identify -format '%wx%h' "$2")" ] && images_alike "$1" "$2"
+}
+
 # 1 when the picture has a single colour.
 flat_image() {
   [ "$(convert "$1" -format '%k' info:)" = 1 ] && echo 1 || echo 0
@@ -452,7 +509,6 @@ pixel_at() {
 LEFT_BUTTON_X=200; RIGHT_BUTTON_X=600; BUTTONS_Y=550
 UNINSTALL_X=745; UNINSTALL_Y=90
 HEADER_X=400; HEADER_Y=40
-ROW_W=385; ROW_H=123
 # Rows in order: 0 content library, 1 VST 32bit, 2 VST 64bit, 3 VST3 32bit,
 # 4 VST3 64bit, 5 AAX 64bit; two columns, three lines.
 row_x() { [ $(($1 % 2)) = 0 ] && echo 10 || echo 405; }
@@ -468,18 +524,18 @@ wait_main_window() {
 }
 
 # The rows are ready when the Uninstall button, hidden on the licence
-# screen, has been drawn over the dark header.
+# screen, has been drawn over the dark header (grey, disabled or not).
 wait_rows() {
   local end=$((SECONDS + 60)) colour
   while :; do
     colour=$(pixel_at "$MAIN" 705 85)
-    [ -n "$colour" ] && [ "$colour" != "0,31,54" ] && break
+    [ -n "$colour" ] && [ "${colour%%,*}" -ge 80 ] && break
     program_running || fail "the program ended before the rows were shown"
     [ $SECONDS -ge $end ] && fail "the rows did not appear within 60s"
     sleep "$POLL"
   done
   # The licence screen fades for a second: wait until the rows hold still.
-  capture_window "$MAIN" "$WORK/rows.png"
+  snap_main
   log "rows are shown"
 }
 
@@ -490,15 +546,25 @@ accept_licence() {
   wait_rows
 }
 
-# row_status_picture ROW FILE: the status line of a row ("finished" after
-# its item was written).
-row_status_picture() {
-  capture_window "$MAIN" "$2" $(($(row_x "$1") + 35)) $(($(row_y "$1") + 46)) 345 31
+# snap_main: a settled picture of the main window in $WORK/main.png, from
+# which the row pictures below are cut.
+snap_main() { capture_window "$MAIN" "$WORK/main.png"; }
+
+crop_main() {
+  convert "$WORK/main.png" -crop "${3}x${4}+${1}+${2}" +repage "$5" || fail "could not crop $5"
 }
 
+# row_status_picture ROW FILE: the status line of a row ("finished" after
+# its item was written).
+row_status_picture() { crop_main $(($(row_x "$1") + 35)) $(($(row_y "$1") + 46)) 345 31 "$2"; }
+
 # row_tick_picture ROW FILE: the tick box of a row.
-row_tick_picture() {
-  capture_window "$MAIN" "$2" $(($(row_x "$1") + 6)) $(($(row_y "$1") + 10)) 20 22
+row_tick_picture() { crop_main $(($(row_x "$1") + 6)) $(($(row_y "$1") + 10)) 20 22 "$2"; }
+
+# row_colour ROW: "R,G,B" in the empty middle of a row.
+row_colour() {
+  convert "$WORK/main.png" -crop "1x1+$(($(row_x "$1") + 200))+$(($(row_y "$1") + 65))" +repage txt:- \
+    | sed -n '2s/.*srgb(\([0-9]*,[0-9]*,[0-9]*\)).*/\1/p'
 }
 
 click_row_tick() {
@@ -549,7 +615,7 @@ check_folder_item() {
   found=$(find "$folder" -type f | wc -l)
   [ "$expected" -gt 0 ] || { echo "package has no files below $prefix"; problems=$((problems + 1)); }
   [ "$found" = "$expected" ] || { echo "$folder holds $found files, the package $expected"; problems=$((problems + 1)); }
-  return "$problems"
+  [ "$problems" = 0 ]
 }
 
 # settings_value KEY: the value stored under KEY in the settings file.
@@ -568,3 +634,4 @@ expect_location_keys() {
 
 require_tools
 [ -n "$PRODUCT" ] || fail "cannot read the product name from $PACKAGE_ZIP"
+hold_wm_atoms
