@@ -1,10 +1,21 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds, and runs every test through ctest under
-# a virtual display.
+# Installs the dependencies, builds the program for Linux and (cross-built)
+# for 64-bit Windows, and runs every test through ctest under a virtual
+# display: unit tests, window tests of the Linux program, the same window
+# tests of the Windows program under Wine, and the checks of the Windows
+# executables. PLUGWRIGHT_SKIP_WINDOWS=1 leaves the Windows part out.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/tools/install-dependencies.sh"
-"$here/tools/build.sh"
+
+windows_args=()
+if [ "${PLUGWRIGHT_SKIP_WINDOWS:-0}" != 1 ]; then
+  "$here/tools/windows/setup-mingw.sh" --wine
+  "$here/tools/build.sh"
+  "$here/tools/windows/build-windows.sh" both
+  windows_args=(-DPLUGWRIGHT_WINDOWS_BUILDS="$here/build-win-x86_64;$here/build-win-i686")
+fi
+"$here/tools/build.sh" "${windows_args[@]}"
 
 source "$here/tools/xvfb.sh"
 start_xvfb

@@ -2,17 +2,20 @@
 
 #include "app/quit.h"
 #include "package/package_source.h"
+#include "platform/platform.h"
 #include "screens/main_component.h"
 
 void PlugwrightApplication::initialise (const juce::String& commandLine)
 {
     juce::Desktop::getInstance().setDefaultLookAndFeel (&lookAndFeel);
+    windowRefresher = getPlatform().createWindowRefresher();
     mainWindow = std::make_unique<MainWindow> (getApplicationName(), commandLine, &lookAndFeel);
 }
 
 void PlugwrightApplication::shutdown()
 {
     mainWindow = nullptr;
+    windowRefresher = nullptr;
     juce::Desktop::getInstance().setDefaultLookAndFeel (nullptr);
 }
 

@@ -27,4 +27,5 @@ public:
 private:
     MyLookAndFeel lookAndFeel;
     std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<juce::Timer> windowRefresher;
 };

@@ -2,25 +2,33 @@
 # One generated assembler file holds one .incbin per block, so a new package
 # only re-assembles that file and relinks.
 
-add_executable(plugwright_make_demo_package tools/make_demo_package.cpp)
-target_link_libraries(plugwright_make_demo_package PRIVATE plugwright_juce)
-plugwright_enable_warnings(plugwright_make_demo_package)
-
 set(PLUGWRIGHT_PACKAGE "" CACHE FILEPATH "Package ZIP to embed (default: the generated demo package)")
 
-if(PLUGWRIGHT_FULL_SCALE_DEMO)
-  set(_demo_size full)
+if(CMAKE_CROSSCOMPILING)
+  # The demo generator would be built for the target system; the host build
+  # makes the package (tools/windows/build-windows.sh passes it in).
+  if(NOT PLUGWRIGHT_PACKAGE)
+    message(FATAL_ERROR "A cross build needs -DPLUGWRIGHT_PACKAGE=<package.zip>")
+  endif()
 else()
-  set(_demo_size small)
+  add_executable(plugwright_make_demo_package tools/make_demo_package.cpp)
+  target_link_libraries(plugwright_make_demo_package PRIVATE plugwright_juce)
+  plugwright_enable_warnings(plugwright_make_demo_package)
+
+  if(PLUGWRIGHT_FULL_SCALE_DEMO)
+    set(_demo_size full)
+  else()
+    set(_demo_size small)
+  endif()
+  set(PLUGWRIGHT_DEMO_PACKAGE "${CMAKE_BINARY_DIR}/demo/Lumbra-${_demo_size}.zip")
+  add_custom_command(
+    OUTPUT "${PLUGWRIGHT_DEMO_PACKAGE}"
+    COMMAND plugwright_make_demo_package --size ${_demo_size} "${PLUGWRIGHT_DEMO_PACKAGE}"
+    DEPENDS plugwright_make_demo_package
+    COMMENT "Generating the ${_demo_size} demo package"
+    VERBATIM)
+  add_custom_target(plugwright_demo_package DEPENDS "${PLUGWRIGHT_DEMO_PACKAGE}")
 endif()
-set(PLUGWRIGHT_DEMO_PACKAGE "${CMAKE_BINARY_DIR}/demo/Lumbra-${_demo_size}.zip")
-add_custom_command(
-  OUTPUT "${PLUGWRIGHT_DEMO_PACKAGE}"
-  COMMAND plugwright_make_demo_package --size ${_demo_size} "${PLUGWRIGHT_DEMO_PACKAGE}"
-  DEPENDS plugwright_make_demo_package
-  COMMENT "Generating the ${_demo_size} demo package"
-  VERBATIM)
-add_custom_target(plugwright_demo_package DEPENDS "${PLUGWRIGHT_DEMO_PACKAGE}")
 
 if(PLUGWRIGHT_PACKAGE)
   get_filename_component(PLUGWRIGHT_EMBEDDED_PACKAGE "${PLUGWRIGHT_PACKAGE}" ABSOLUTE)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
 
 // Every fact about Windows that the installer needs, behind one interface.
 // The program is a Windows program; on Linux the same facts are answered for
@@ -45,6 +46,11 @@ public:
     // Creates a symbolic link at `link` pointing to the full path `target`,
     // replacing an existing link; fails when anything else is at `link`.
     virtual bool createSymbolicLink (const juce::File& link, const juce::String& target) const = 0;
+
+    // Something that keeps the program's windows repainting where the
+    // system's own pacing of repaints may not run, or null where nothing is
+    // needed. The application holds it while its windows exist.
+    virtual std::unique_ptr<juce::Timer> createWindowRefresher() const { return nullptr; }
 };
 
 // The platform of the running system, or the one a test installed.

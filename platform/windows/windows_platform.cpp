@@ -3,6 +3,8 @@
 // build runs on 64-bit Windows by definition.
 #include "platform/platform.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #ifndef NOMINMAX
  #define NOMINMAX
 #endif
@@ -12,6 +14,7 @@
 
 namespace
 {
+#if ! defined (_WIN64)
 bool runsUnderWow64()
 {
     using IsWow64ProcessFunction = BOOL (WINAPI*) (HANDLE, PBOOL);
@@ -24,6 +27,7 @@ bool runsUnderWow64()
     BOOL wow64 = FALSE;
     return isWow64Process != nullptr && isWow64Process (GetCurrentProcess(), &wow64) && wow64 != FALSE;
 }
+#endif
 
 juce::File shellFolder (int csidl)
 {
@@ -32,6 +36,23 @@ juce::File shellFolder (int csidl)
         return juce::File (juce::String (path));
     return {};
 }
+
+// The framework paints a window's invalidated areas when the display reports a
+// vertical blank. Where no display reports one (a remote or virtual display,
+// Wine on a virtual X server), nothing would ever be repainted; this timer
+// flushes pending repaints itself, and costs nothing when none are pending.
+class WindowRefresher final : public juce::Timer
+{
+public:
+    WindowRefresher() { startTimerHz (30); }
+
+    void timerCallback() override
+    {
+        for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
+            if (auto* peer = juce::ComponentPeer::getPeer (i))
+                peer->performAnyPendingRepaintsNow();
+    }
+};
 
 class WindowsPlatform final : public Platform
 {
@@ -80,6 +101,11 @@ public:
     bool setReadOnly (const juce::File& file, bool readOnly, bool recursive) const override
     {
         return file.setReadOnly (readOnly, recursive);
+    }
+
+    std::unique_ptr<juce::Timer> createWindowRefresher() const override
+    {
+        return std::make_unique<WindowRefresher>();
     }
 
     // The framework's own links are not available in this build, so the

@@ -85,12 +85,17 @@ check_exe() {
 # The program embeds a package ZIP. Its demo package is made at build time by a
 # tool of the project, which a cross build cannot run; so unless a package is
 # given (PLUGWRIGHT_PACKAGE or -DPLUGWRIGHT_PACKAGE=...), the tool is built for
-# this machine in build-win-host and makes the package there.
+# this machine, in the Linux build tree build/ when there is one (the JUCE
+# modules are compiled there already), else in build-win-host.
 host_package() {
   local host=$source_dir/build-win-host zip
-  log "making the demo package with a host build in $host"
-  cmake -S "$source_dir" -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DPLUGWRIGHT_BUILD_TESTS=OFF "$@" >&2
+  if [ -f "$source_dir/build/CMakeCache.txt" ]; then
+    host=$source_dir/build
+  else
+    cmake -S "$source_dir" -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DPLUGWRIGHT_BUILD_TESTS=OFF "$@" >&2
+  fi
+  log "making the demo package with the host build in $host"
   cmake --build "$host" -j "$jobs" --target plugwright_demo_package >&2
   zip=$(ninja -C "$host" -t query plugwright_demo_package |
         sed -n 's/^[[:space:]]*\([^[:space:]]*\.zip\)$/\1/p' | head -n 1)
