@@ -32,6 +32,17 @@ juce::File Platform::getPropertiesFile (const juce::PropertiesFile::Options& opt
     return folder.getChildFile (toNativeSeparators (options.folderName)).getChildFile (name);
 }
 
+void Platform::walkFolder (const juce::File& folder, bool recursive, int typesToFind,
+                           const std::function<bool (const juce::String&, const juce::String&)>& visit) const
+{
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, recursive, "*", typesToFind))
+    {
+        const auto file = entry.getFile();
+        if (! visit (file.getParentDirectory().getFullPathName(), file.getFileName()))
+            return;
+    }
+}
+
 juce::String toNativeSeparators (const juce::String& windowsPath)
 {
     return windowsPath.replaceCharacter ('\\', juce::File::getSeparatorChar())

@@ -47,6 +47,15 @@ public:
     // replacing an existing link; fails when anything else is at `link`.
     virtual bool createSymbolicLink (const juce::File& link, const juce::String& target) const = 0;
 
+    // Visits what lies below `folder`, folders or files as `typesToFind` says
+    // (juce::File::findDirectories or findFiles), hidden ones included, at any
+    // depth when `recursive`, each folder's contents right after the folder.
+    // `visit` gets the path of the entry's folder and the entry's name, and
+    // stops the walk by returning false. The framework's directory iterator
+    // does this everywhere; a system may do it faster.
+    virtual void walkFolder (const juce::File& folder, bool recursive, int typesToFind,
+                             const std::function<bool (const juce::String& folderPath, const juce::String& name)>& visit) const;
+
     // Something that keeps the program's windows repainting where the
     // system's own pacing of repaints may not run, or null where nothing is
     // needed. The application holds it while its windows exist.

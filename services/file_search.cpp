@@ -1,5 +1,7 @@
 #include "services/file_search.h"
 
+#include "platform/platform.h"
+
 SearchFileThread::SearchFileThread (const juce::File& root, juce::Array<juce::File>* resultList, int types,
                                     bool shouldRecurse, const juce::String& names)
     : juce::ThreadWithProgressWindow ("Search for previously installed " + names + ", please wait",
@@ -25,25 +27,46 @@ juce::StringArray SearchFileThread::parsePatterns (const juce::String& names)
 
 void SearchFileThread::run()
 {
-    for (const auto& entry : juce::RangedDirectoryIterator (rootFolder, recursive, "*", typesToFind))
+    getPlatform().walkFolder (rootFolder, recursive, typesToFind,
+                              [this] (const juce::String& folderPath, const juce::String& name)
     {
         setStatusMessage (juce::String (entriesExamined));
 
-        const auto file = entry.getFile();
-        const auto name = file.getFileName();
         for (const auto& pattern : patterns)
         {
             if (name.matchesWildcard (pattern, true))
             {
-                results->add (file);
+                results->add (juce::File (folderPath).getChildFile (name));
                 break;
             }
         }
 
         ++entriesExamined;
-        if (threadShouldExit())
+        return ! threadShouldExit();
+    });
+}
+
+void SearchFileThread::waitWhileRunning()
+{
+    // What runThread does, without waiting for the framework's next 100 ms
+    // poll to notice that the walk has ended: most searches take a few
+    // milliseconds.
+    launchThread (juce::Thread::Priority::normal);
+    auto* window = getAlertWindow();
+    while (isThreadRunning())
+    {
+        if (! juce::MessageManager::getInstance()->runDispatchLoopUntil (5))
+        {
+            // The application is quitting: nothing is dispatched any more.
+            signalThreadShouldExit();
+            waitForThreadToExit (10000);
             break;
+        }
+        if (! window->isCurrentlyModal (false))
+            signalThreadShouldExit();   // "Cancel" was pressed
     }
+    window->exitModalState (0);
+    window->setVisible (false);
 }
 
 SearchFileThread::InternalTimer::InternalTimer (std::function<void()> callbackToUse)
@@ -75,7 +98,7 @@ int searchForFiles (const juce::File& rootFolder, int typesToFind, bool recursiv
         {
             SearchFileThread::InternalTimer timer (reveal);
             timer.startTimer (1000);
-            thread.runThread (juce::Thread::Priority::normal);
+            thread.waitWhileRunning();
             timer.stopTimer();
         }
     }

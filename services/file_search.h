@@ -22,6 +22,10 @@ public:
 
     void run() override;
 
+    // Runs the walk with the window modal (and invisible until a caller
+    // reveals it) and returns when the walk has ended or was cancelled.
+    void waitWhileRunning();
+
     // Splits a names text into trimmed, non-empty wildcard patterns.
     static juce::StringArray parsePatterns (const juce::String& names);
 

@@ -153,6 +153,8 @@ private:
 void writeEntries (PackageWriter& zip, const Sizes& sizes)
 {
     Noise noise (20261216);
+    // Plug-in binaries compress a little, impulses hardly at all.
+    const double pluginShare = 0.15;
 
     zip.text ("metaData/productName.txt", product);
     zip.text ("metaData/FullName.txt", {});
@@ -161,19 +163,19 @@ void writeEntries (PackageWriter& zip, const Sizes& sizes)
     zip.text ("metaData/license.txt", licenceText());
     zip.text ("metaData/logo.svg", logoSvg());
 
-    zip.add ("VST 32bit/" + product + ".dll", noise.bytes (sizes.plugin32, 0.45));
-    zip.add ("VST 64bit/" + product + ".dll", noise.bytes (sizes.plugin64, 0.45));
-    zip.add ("VST3 32bit/" + product + ".vst3", noise.bytes (sizes.plugin32, 0.45));
-    zip.add ("VST3 64bit/" + product + ".vst3", noise.bytes (sizes.plugin64, 0.45));
+    zip.add ("VST 32bit/" + product + ".dll", noise.bytes (sizes.plugin32, pluginShare));
+    zip.add ("VST 64bit/" + product + ".dll", noise.bytes (sizes.plugin64, pluginShare));
+    zip.add ("VST3 32bit/" + product + ".vst3", noise.bytes (sizes.plugin32, pluginShare));
+    zip.add ("VST3 64bit/" + product + ".vst3", noise.bytes (sizes.plugin64, pluginShare));
 
     const auto bundle = "AAX/" + product + ".aaxplugin/";
     zip.folder (bundle);
     zip.folder (bundle + "Contents/");
     zip.folder (bundle + "Contents/Resources/");
     zip.folder (bundle + "Contents/Win32/");
-    zip.add (bundle + "Contents/Win32/" + product + ".aaxplugin", noise.bytes (sizes.plugin32, 0.45));
+    zip.add (bundle + "Contents/Win32/" + product + ".aaxplugin", noise.bytes (sizes.plugin32, pluginShare));
     zip.folder (bundle + "Contents/x64/");
-    zip.add (bundle + "Contents/x64/" + product + ".aaxplugin", noise.bytes (sizes.plugin64, 0.45));
+    zip.add (bundle + "Contents/x64/" + product + ".aaxplugin", noise.bytes (sizes.plugin64, pluginShare));
     zip.text (bundle + "desktop.ini", "[.ShellClassInfo]\r\nIconResource=PlugIn.ico,0\r\n");
     zip.add (bundle + "PlugIn.ico", noise.bytes (4286, 0.8));
 
@@ -225,7 +227,7 @@ int main (int argc, char* argv[])
 
     // The full-scale package is about 168 MB with a largest single file of
     // about 13.3 MB; the small one keeps builds quick.
-    const Sizes sizes = size == "full" ? Sizes { 9000000, 13300000, 1050000, 1750000 }
+    const Sizes sizes = size == "full" ? Sizes { 9000000, 13300000, 1335000, 2135000 }
                                        : Sizes { 140000, 210000, 16000, 28000 };
     PackageWriter zip (omit);
     writeEntries (zip, sizes);

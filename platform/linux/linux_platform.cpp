@@ -3,8 +3,11 @@
 // it out for a Windows program.
 #include "platform/platform.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <set>
 
 namespace
 {
@@ -57,6 +60,63 @@ bool setWritable (const juce::File& file, bool writable)
     return ::chmod (file.getFullPathName().toRawUTF8(), mode & 07777) == 0;
 }
 
+// A depth-first walk with readdir: the entry's kind comes from the directory
+// listing, so most entries cost no stat() at all (the framework's iterator
+// makes two system calls per entry). Linked folders are followed once.
+class FolderWalk
+{
+public:
+    FolderWalk (int types, bool shouldRecurse,
+                const std::function<bool (const juce::String&, const juce::String&)>& visitor)
+        : wantFolders ((types & juce::File::findDirectories) != 0),
+          wantFiles ((types & juce::File::findFiles) != 0),
+          recursive (shouldRecurse),
+          visit (visitor)
+    {
+    }
+
+    // Returns false when the visitor asked to stop.
+    bool walk (const std::string& path)
+    {
+        struct stat info {};
+        if (::stat (path.c_str(), &info) != 0 || ! visited.insert ({ info.st_dev, info.st_ino }).second)
+            return true;
+
+        std::unique_ptr<DIR, int (*) (DIR*)> dir (::opendir (path.c_str()), ::closedir);
+        if (dir == nullptr)
+            return true;
+
+        const juce::String folderPath (juce::CharPointer_UTF8 (path.c_str()));
+        while (auto* entry = ::readdir (dir.get()))
+        {
+            const char* name = entry->d_name;
+            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+                continue;
+
+            const auto child = path + "/" + name;
+            bool isFolder = entry->d_type == DT_DIR;
+            if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK)
+            {
+                struct stat childInfo {};
+                isFolder = ::stat (child.c_str(), &childInfo) == 0 && S_ISDIR (childInfo.st_mode);
+            }
+
+            if ((isFolder ? wantFolders : wantFiles)
+                && ! visit (folderPath, juce::String (juce::CharPointer_UTF8 (name))))
+                return false;
+
+            if (isFolder && recursive && ! walk (child))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    bool wantFolders, wantFiles, recursive;
+    const std::function<bool (const juce::String&, const juce::String&)>& visit;
+    std::set<std::pair<dev_t, ino_t>> visited;
+};
+
 class LinuxPlatform final : public Platform
 {
 public:
@@ -90,6 +150,12 @@ public:
             for (const auto& entry : juce::RangedDirectoryIterator (file, true, "*", juce::File::findFilesAndDirectories))
                 ok = setWritable (entry.getFile(), ! readOnly) && ok;
         return ok;
+    }
+
+    void walkFolder (const juce::File& folder, bool recursive, int typesToFind,
+                     const std::function<bool (const juce::String&, const juce::String&)>& visit) const override
+    {
+        FolderWalk (typesToFind, recursive, visit).walk (folder.getFullPathName().toStdString());
     }
 
     bool createSymbolicLink (const juce::File& link, const juce::String& target) const override

@@ -28,6 +28,8 @@ public:
     juce::int64 getBytesFreeOnVolume (const juce::File& f) const override { return bytesFree >= 0 ? bytesFree : system().getBytesFreeOnVolume (f); }
     bool setReadOnly (const juce::File& f, bool r, bool rec) const override { return system().setReadOnly (f, r, rec); }
     bool createSymbolicLink (const juce::File& l, const juce::String& t) const override { return system().createSymbolicLink (l, t); }
+    void walkFolder (const juce::File& f, bool r, int t,
+                     const std::function<bool (const juce::String&, const juce::String&)>& v) const override { system().walkFolder (f, r, t, v); }
 
 private:
     ScopedPlatformOverride scope;

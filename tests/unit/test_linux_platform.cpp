@@ -90,3 +90,33 @@ TEST (LinuxPlatform, LinksReplaceLinksButNothingElse)
     EXPECT_FALSE (p.createSymbolicLink (target, link.getFullPathName()));
     EXPECT_EQ (target.loadFileAsString(), "impulse");
 }
+
+TEST (LinuxPlatform, WalkVisitsFoldersBeforeTheirContentsAndSurvivesLinkLoops)
+{
+    TempWinePrefix prefix;
+    const auto root = prefix.makeFolder ("Walk");
+    prefix.makeFile ("Walk/a/.hidden");
+    prefix.makeFile ("Walk/a/b/deep.bin");
+    prefix.makeFile ("Walk/top.bin");
+    ::symlink (root.getFullPathName().toRawUTF8(), root.getChildFile ("a/loop").getFullPathName().toRawUTF8());
+
+    juce::StringArray seen;
+    getPlatform().walkFolder (root, true, juce::File::findFilesAndDirectories,
+                              [&] (const juce::String& folder, const juce::String& name)
+                              {
+                                  seen.add (juce::File (folder).getChildFile (name).getRelativePathFrom (root));
+                                  return true;
+                              });
+
+    EXPECT_TRUE (seen.contains ("a/.hidden"));
+    EXPECT_TRUE (seen.contains ("top.bin"));
+    EXPECT_LT (seen.indexOf ("a"), seen.indexOf ("a/b"));
+    EXPECT_LT (seen.indexOf ("a/b"), seen.indexOf ("a/b/deep.bin"));
+    EXPECT_EQ (seen.size(), 6) << seen.joinIntoString (", ");   // the loop is listed once, not entered
+
+    juce::StringArray folders;
+    int visits = 0;
+    getPlatform().walkFolder (root, false, juce::File::findDirectories,
+                              [&] (const juce::String&, const juce::String& name) { folders.add (name); return ++visits < 1; });
+    EXPECT_EQ (folders.size(), 1) << "returning false stops the walk";
+}
