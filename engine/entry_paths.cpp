@@ -5,6 +5,17 @@ bool isEntryPathSeparator (juce::juce_wchar c)
     return c == '/' || c == '\\';
 }
 
+juce::String getRelativeEntryPath (const juce::String& entryName, const juce::String& prefix, bool& isFolder)
+{
+    auto relative = entryName.substring (prefix.length());
+    isFolder = relative.isNotEmpty() && isEntryPathSeparator (relative.getLastCharacter());
+    if (isFolder)
+        relative = relative.dropLastCharacters (1);
+    if (isEntryPathSeparator (relative[0]))
+        relative = relative.substring (1);
+    return relative;
+}
+
 bool isSafeRelativePath (const juce::String& path)
 {
     if (path.isEmpty() || isEntryPathSeparator (path[0]) || path.containsChar (':'))

@@ -14,15 +14,11 @@ juce::String MainContentComponent::extractEntries (const juce::String& prefix, c
         if (! entry->filename.startsWith (prefix))
             continue;
 
-        auto relative = entry->filename.substring (prefix.length());
-        if (relative.isEmpty())
-            continue;
+        if (entry->filename.length() == prefix.length())
+            continue;   // the item's own folder, made by the caller
 
-        const bool isFolder = isEntryPathSeparator (relative.getLastCharacter());
-        if (isFolder)
-            relative = relative.dropLastCharacters (1);
-        if (isEntryPathSeparator (relative[0]))
-            relative = relative.substring (1);
+        bool isFolder = false;
+        const auto relative = getRelativeEntryPath (entry->filename, prefix, isFolder);
 
         if (! isSafeRelativePath (relative))
             return "Refused entry outside the destination folder:\n" + entry->filename;

@@ -376,15 +376,11 @@ void checkFolderItem (const std::vector<Entry>& entries, const juce::String& pre
         if (! e.name.startsWith (prefix))
             continue;
 
-        auto relative = e.name.substring (prefix.length());
-        if (relative.isEmpty())
+        if (e.name.length() == prefix.length())
             continue;
 
-        const bool isFolder = isEntryPathSeparator (relative.getLastCharacter());
-        if (isFolder)
-            relative = relative.dropLastCharacters (1);
-        if (isEntryPathSeparator (relative[0]))
-            relative = relative.substring (1);
+        bool isFolder = false;
+        const auto relative = getRelativeEntryPath (e.name, prefix, isFolder);
 
         if (! isSafeRelativePath (relative))
         {
