@@ -1,5 +1,7 @@
 #include "app/quit.h"
 
+#include "platform/platform.h"
+
 #include <juce_events/juce_events.h>
 
 namespace
@@ -11,9 +13,12 @@ bool quitPending = false;
 void postQuit()
 {
     if (recorder != nullptr)
+    {
         ++recorder->quitRequests;
-    else
-        juce::JUCEApplicationBase::quit();
+        return;
+    }
+    juce::JUCEApplicationBase::quit();
+    getPlatform().wakeMessageLoop();
 }
 }
 

@@ -29,5 +29,54 @@ file(GLOB PLUGWRIGHT_WINDOW_TESTS CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests
 foreach(script IN LISTS PLUGWRIGHT_WINDOW_TESTS)
   get_filename_component(name "${script}" NAME_WE)
   add_test(NAME window.${name} COMMAND bash "${script}" "${CMAKE_BINARY_DIR}")
-  set_tests_properties(window.${name} PROPERTIES TIMEOUT 300 RESOURCE_LOCK display)
+  set_tests_properties(window.${name} PROPERTIES TIMEOUT 300 RESOURCE_LOCK display
+    ENVIRONMENT "PLUGWRIGHT_EXE_RUNNER=native")
+endforeach()
+
+# The Windows builds (./test.sh passes their folders): every executable is
+# checked as a file, and the 64-bit one also goes through the window tests of
+# the installation flows under wine64, in a prefix booted for each test.
+# This machine cannot run 32-bit x86 code, so the i686 build is only checked.
+set(PLUGWRIGHT_WINDOWS_BUILDS "" CACHE STRING
+  "Windows build folders (build-win-<arch>) whose Plugwright.exe the tests check; an x86_64 one also runs the window tests under Wine")
+set(_wine_window_tests
+  "${PROJECT_SOURCE_DIR}/tests/window/test_install_cycle.sh"
+  "${PROJECT_SOURCE_DIR}/tests/window/test_failure_prompt.sh")
+file(GLOB _wine_only_tests CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/window/wine/test_*.sh")
+list(APPEND _wine_window_tests ${_wine_only_tests})
+set(_checked_arches "")
+foreach(folder IN LISTS PLUGWRIGHT_WINDOWS_BUILDS)
+  get_filename_component(folder "${folder}" ABSOLUTE)
+  # The architecture comes from the toolchain the folder was configured with,
+  # or else from the folder's name.
+  set(arch "")
+  if(EXISTS "${folder}/CMakeCache.txt")
+    file(STRINGS "${folder}/CMakeCache.txt" _toolchain REGEX "^CMAKE_TOOLCHAIN_FILE:")
+    if(_toolchain MATCHES "mingw-(i686|x86_64)\\.cmake")
+      set(arch "${CMAKE_MATCH_1}")
+    endif()
+  endif()
+  if(NOT arch AND folder MATCHES "(i686|x86_64)$")
+    set(arch "${CMAKE_MATCH_1}")
+  endif()
+  if(NOT arch)
+    message(FATAL_ERROR "PLUGWRIGHT_WINDOWS_BUILDS: cannot tell the architecture of ${folder}")
+  endif()
+  if(arch IN_LIST _checked_arches)
+    message(FATAL_ERROR "PLUGWRIGHT_WINDOWS_BUILDS names two ${arch} builds")
+  endif()
+  list(APPEND _checked_arches ${arch})
+
+  add_test(NAME windows.check_exe.${arch}
+    COMMAND bash "${PROJECT_SOURCE_DIR}/tools/windows/check-exe.sh" ${arch} "${folder}/Plugwright.exe")
+  set_tests_properties(windows.check_exe.${arch} PROPERTIES TIMEOUT 60)
+
+  if(arch STREQUAL "x86_64")
+    foreach(script IN LISTS _wine_window_tests)
+      get_filename_component(name "${script}" NAME_WE)
+      add_test(NAME window.wine.${name} COMMAND bash "${script}" "${CMAKE_BINARY_DIR}")
+      set_tests_properties(window.wine.${name} PROPERTIES TIMEOUT 600 RESOURCE_LOCK display
+        ENVIRONMENT "PLUGWRIGHT_EXE_RUNNER=wine;PLUGWRIGHT_EXE_DIR=${folder}")
+    endforeach()
+  endif()
 endforeach()

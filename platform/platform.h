@@ -56,6 +56,11 @@ public:
     virtual void walkFolder (const juce::File& folder, bool recursive, int typesToFind,
                              const std::function<bool (const juce::String& folderPath, const juce::String& name)>& visit) const;
 
+    // Called right after a quit has been posted, to make sure the message loop
+    // looks at it even when it was taken from the queue inside a callback that
+    // ran nested message loops.
+    virtual void wakeMessageLoop() const {}
+
     // Something that keeps the program's windows repainting where the
     // system's own pacing of repaints may not run, or null where nothing is
     // needed. The application holds it while its windows exist.

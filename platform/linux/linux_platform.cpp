@@ -158,6 +158,28 @@ public:
         FolderWalk (typesToFind, recursive, visit).walk (folder.getFullPathName().toStdString());
     }
 
+    // The framework's Linux loop tells whether a pass dispatched anything from
+    // a list that nested loops share; when a nested loop emptied it, the outer
+    // pass reports nothing and the loop waits for the next event before it
+    // checks for a quit. After a quit no message is posted any more, so a
+    // quit handled inside such a pass could leave the program waiting for
+    // ever. A byte on a pipe of our own is that next event.
+    void wakeMessageLoop() const override
+    {
+        static int wakePipe[2] = { -1, -1 };
+        if (wakePipe[0] < 0)
+        {
+            if (::pipe (wakePipe) != 0)
+                return;
+            juce::LinuxEventLoop::registerFdCallback (wakePipe[0], [] (int fd)
+            {
+                char buffer[64];
+                [[maybe_unused]] auto bytesRead = ::read (fd, buffer, sizeof (buffer));
+            });
+        }
+        [[maybe_unused]] auto bytesWritten = ::write (wakePipe[1], "q", 1);
+    }
+
     bool createSymbolicLink (const juce::File& link, const juce::String& target) const override
     {
         if (link.isSymbolicLink())

@@ -7,11 +7,28 @@
 # background with its exit code recorded in a file; every wait polls with a
 # time-out, and a failure screenshots the screen, prints the reason and the
 # program's output, and kills the program.
+#
+# With PLUGWRIGHT_EXE_RUNNER=wine the same tests drive the Windows build in
+# PLUGWRIGHT_EXE_DIR (its Plugwright.exe and so on) under wine64 instead:
+# $WORK/wine is then a real prefix, booted for the test, whose drive C the
+# checks look at just the same. BUILD_DIR still takes the screenshots.
 
 set -u -o pipefail
 
 BUILD_DIR=$(cd "${1:?usage: bash $0 BUILD_DIR}" && pwd)
 TEST_NAME=$(basename "$0" .sh)
+EXE_RUNNER=${PLUGWRIGHT_EXE_RUNNER:-native}
+case $EXE_RUNNER in
+  native) ;;
+  wine)
+    EXE_DIR=$(cd "${PLUGWRIGHT_EXE_DIR:?PLUGWRIGHT_EXE_RUNNER=wine needs PLUGWRIGHT_EXE_DIR, the Windows build folder}" && pwd) || exit 1
+    WINE64=${PLUGWRIGHT_WINE64:-/usr/lib/wine/wine64}
+    WINESERVER=${PLUGWRIGHT_WINESERVER:-$(dirname "$WINE64")/wineserver}
+    # Screenshots and temporary folders must not mix with the Linux run's.
+    TEST_NAME=wine-$TEST_NAME
+    ;;
+  *) echo "unknown PLUGWRIGHT_EXE_RUNNER '$EXE_RUNNER' (native or wine)" >&2; exit 2 ;;
+esac
 SHOT_DIR="$BUILD_DIR/window-screenshots"
 PACKAGE_ZIP="$BUILD_DIR/demo/Lumbra-small.zip"
 MAKER=Tessarine
@@ -46,6 +63,7 @@ cleanup() {
     sleep 0.3
     kill -9 "$PROGRAM_PID" 2>/dev/null
   fi
+  if [ "$EXE_RUNNER" = wine ]; then stop_wine; fi
   [ -n "$HOLD_PID" ] && kill "$HOLD_PID" 2>/dev/null
   local c
   for c in "${CLEANUP_COMMANDS[@]}"; do
@@ -63,9 +81,11 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP PIPE
 
-# Empties the Wine prefix for the next run.
+# Empties the Wine prefix for the next run (under Wine: a freshly booted one).
 reset_prefix() {
+  if [ "$EXE_RUNNER" = wine ]; then stop_wine; fi
   rm -rf "$PREFIX" || fail "could not empty $PREFIX"
+  if [ "$EXE_RUNNER" = wine ]; then boot_prefix; fi
 }
 
 # Registers a shell command run at exit before the temporary folder goes.
@@ -101,6 +121,10 @@ require_tools() {
     sleep 0.5
   done
   [ -f "$PACKAGE_ZIP" ] || fail "demo package $PACKAGE_ZIP is missing"
+  if [ "$EXE_RUNNER" = wine ]; then
+    [ -x "$WINE64" ] || fail "$WINE64 is missing (tools/windows/setup-mingw.sh --wine-only installs Wine)"
+    [ -x "$WINESERVER" ] || fail "$WINESERVER is missing"
+  fi
 }
 
 # --- the X helper -----------------------------------------------------------
@@ -271,12 +295,90 @@ blank_screen() {
   fail "could not blank the screen"
 }
 
+# --- Wine -------------------------------------------------------------------
+
+# wine_env COMMAND...: runs COMMAND with this test's prefix and home. Wine
+# links the prefix's Desktop, Documents and similar folders to $HOME, hence
+# the temporary one; mscoree and mshtml are off so that booting never asks
+# to install Mono or Gecko.
+wine_env() {
+  env WINEPREFIX="$PREFIX" HOME="$WORK" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" "$@"
+}
+
+# Creates the prefix. A prefix booted by wine64 alone has an empty
+# "Program Files (x86)/Common Files", which it needs for nothing; it goes,
+# so that the tests lay out that folder themselves as they do on Linux, where
+# drive C starts out empty.
+boot_prefix() {
+  local start=$SECONDS
+  wine_env timeout 180 "$WINE64" wineboot -i >"$WORK/wineboot.log" 2>&1
+  wine_env timeout 60 "$WINESERVER" -w
+  [ -d "$DRIVE_C/windows/system32" ] || { cat "$WORK/wineboot.log" >&2; fail "booting the Wine prefix $PREFIX failed"; }
+  rmdir "$PROGRAM_FILES_X86/Common Files" 2>/dev/null
+  log "booted the Wine prefix in $((SECONDS - start))s"
+}
+
+# Ends every Wine process of this test's prefix.
+stop_wine() {
+  [ -d "$PREFIX" ] || return 0
+  wine_env "$WINESERVER" -k 2>/dev/null
+  wine_env timeout 30 "$WINESERVER" -w 2>/dev/null
+}
+
+# The Windows build embeds the package it was built with, which need not be
+# the one the Linux build holds now: the checks compare against the package
+# cut out of Plugwright.exe itself, at bytes PACKAGE_START to PACKAGE_END of
+# the file. It lies there in one piece; its end of central directory record
+# gives its start, the sizes of its central directory and of everything
+# before it.
+extract_embedded_package() {
+  local exe="$EXE_DIR/Plugwright.exe" out="$WORK/embedded-package.zip" at sizes comment start
+  [ -f "$exe" ] || fail "$exe is missing"
+  while IFS=: read -r at _; do
+    read -r -a sizes < <(od -An -v -j $((at + 12)) -N 8 -tu4 "$exe")
+    comment=$(od -An -v -j $((at + 20)) -N 2 -tu2 "$exe" | tr -d ' ')
+    [ "${#sizes[@]}" = 2 ] && [ -n "$comment" ] || continue
+    start=$((at - sizes[0] - sizes[1]))
+    [ "$start" -ge 0 ] || continue
+    [ "$(od -An -v -j "$start" -N 4 -tx1 "$exe" | tr -d ' ')" = 504b0304 ] || continue
+    dd if="$exe" of="$out" iflag=skip_bytes,count_bytes skip="$start" count=$((at + 22 + comment - start)) bs=1M status=none
+    if unzip -tqq "$out" >/dev/null 2>&1; then
+      PACKAGE_ZIP=$out
+      PACKAGE_START=$start
+      PACKAGE_END=$((at + 22 + comment))
+      return 0
+    fi
+  done < <(LC_ALL=C grep -obUaP 'PK\x05\x06' "$exe")
+  fail "found no package in $exe"
+}
+
+# program_path PATH: PATH below drive C as the program names it: C:\... under
+# Wine, unchanged on Linux.
+program_path() {
+  if [ "$EXE_RUNNER" = wine ] && [[ $1 == "$DRIVE_C"/* ]]; then
+    local rest=${1#"$DRIVE_C"}
+    printf 'C:%s' "${rest//\//\\}"
+  else
+    printf '%s' "$1"
+  fi
+}
+
 # --- the program ------------------------------------------------------------
 
 # start_program EXECUTABLE: starts BUILD_DIR/EXECUTABLE against this test's
-# prefix; its exit code lands in $WORK/rc-N.
+# prefix (under Wine: EXE_DIR/EXECUTABLE.exe; an absolute path as it is);
+# its exit code lands in $WORK/rc-N. wine64 turns into the Windows program
+# itself, so the process started here is the one whose windows carry its
+# pid, and its exit code is the program's, modulo 256 as on Linux.
 start_program() {
-  local exe="$BUILD_DIR/$1"
+  local exe="$BUILD_DIR/$1" command
+  [[ $1 == /* ]] && exe=$1
+  command=("$exe")
+  if [ "$EXE_RUNNER" = wine ]; then
+    [[ $1 == /* ]] || exe="$EXE_DIR/$1.exe"
+    # env, not wine_env, so that the pid recorded is wine64's, not a subshell's.
+    command=(env WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" "$WINE64" "$exe")
+  fi
   [ -x "$exe" ] || fail "$exe is missing"
   program_running && fail "start_program: the previous run is still going"
   # No picture of an earlier run may pass for this run's window.
@@ -286,7 +388,7 @@ start_program() {
   rm -f "$WORK/pid-$n" "$WORK/rc-$n"
   (
     cd "$WORK" || exit 1
-    WINEPREFIX="$PREFIX" HOME="$WORK" "$exe" >"$WORK/program-$n.log" 2>&1 &
+    WINEPREFIX="$PREFIX" HOME="$WORK" "${command[@]}" >"$WORK/program-$n.log" 2>&1 &
     echo $! >"$WORK/pid-$n"
     wait $!
     echo $? >"$WORK/rc-$n.tmp"
@@ -384,7 +486,15 @@ window_origin() {
 }
 
 click_window_at() {
-  xdotool mousemove --window "$1" "$2" "$3" click 1 || fail "could not click window $1 at $2,$3"
+  if [ "$EXE_RUNNER" = wine ]; then
+    # Wine misses a press that comes with the pointer's arrival, and a
+    # release that follows the press at once.
+    xdotool mousemove --window "$1" "$2" "$3" || fail "could not move to window $1 at $2,$3"
+    sleep 0.3
+    xdotool mousedown 1 && sleep 0.15 && xdotool mouseup 1 || fail "could not click window $1 at $2,$3"
+  else
+    xdotool mousemove --window "$1" "$2" "$3" click 1 || fail "could not click window $1 at $2,$3"
+  fi
 }
 
 # Moves the pointer off every window, so that no hover highlight shows in
@@ -574,6 +684,7 @@ click_row_tick() {
 
 # --- the package ------------------------------------------------------------
 
+if [ "$EXE_RUNNER" = wine ]; then extract_embedded_package; fi
 PRODUCT=$(unzip -p "$PACKAGE_ZIP" metaData/productName.txt 2>/dev/null)
 
 # The installed places of the demo package in a fresh prefix.
@@ -623,15 +734,18 @@ settings_value() {
   sed -n "s|.*<VALUE name=\"$1\" val=\"\([^\"]*\)\"/>.*|\1|p" "$SETTINGS_FILE" 2>/dev/null
 }
 
-# expect_location_keys TARGET_ID FOLDER: both keys of a target name FOLDER.
+# expect_location_keys TARGET_ID FOLDER: both keys of a target name FOLDER
+# (as the program names it).
 expect_location_keys() {
-  local key
+  local key expected
+  expected=$(program_path "$2")
   for key in "InstallLocation_${PRODUCT}_$1" "InstallLocation_$1"; do
-    [ "$(settings_value "$key")" = "$2" ] \
-      || fail "settings: $key is '$(settings_value "$key")', expected '$2'"
+    [ "$(settings_value "$key")" = "$expected" ] \
+      || fail "settings: $key is '$(settings_value "$key")', expected '$expected'"
   done
 }
 
 require_tools
 [ -n "$PRODUCT" ] || fail "cannot read the product name from $PACKAGE_ZIP"
 hold_wm_atoms
+if [ "$EXE_RUNNER" = wine ]; then boot_prefix; fi

@@ -4,10 +4,10 @@
 # Usage: tools/windows/build-windows.sh [i686|x86_64|both] [extra cmake -D options]
 #
 # Builds into build-win-i686 / build-win-x86_64 (Release, Ninja, ccache when
-# present; tests off, the Linux build has them), then checks each executable:
-# a PE32 (i386) / PE32+ (x86-64) GUI program, carrying the application
-# manifest, importing only DLLs that come with Windows. Run
-# tools/windows/setup-mingw.sh once before.
+# present; tests off, the Linux build has them), then checks each executable
+# with tools/windows/check-exe.sh: a PE32 (i386) / PE32+ (x86-64) GUI program,
+# carrying the application manifest, importing only DLLs that come with
+# Windows. Run tools/windows/setup-mingw.sh once before.
 #
 # Environment: PLUGWRIGHT_JOBS (default 2), PLUGWRIGHT_MINGW_CACHE (as for
 # setup-mingw.sh), PLUGWRIGHT_PACKAGE (package ZIP to embed; default: the demo
@@ -34,53 +34,6 @@ esac
 
 log() { printf '[build-windows] %s\n' "$*" >&2; }
 fail() { log "FAIL: $*"; exit 1; }
-
-# DLLs every supported Windows version has; anything else (libstdc++-6.dll,
-# libwinpthread-1.dll, zlib1.dll, ...) would have to be shipped and is refused.
-declare -A system_dll
-for dll in kernel32 user32 gdi32 advapi32 shell32 ole32 oleaut32 comdlg32 \
-           comctl32 imm32 shlwapi version wininet ws2_32 wsock32 rpcrt4 winmm \
-           dxgi msvcrt uxtheme dwmapi crypt32 secur32 setupapi userenv; do
-  system_dll[$dll.dll]=1
-done
-
-check_exe() {
-  local arch=$1 exe=$2 triple=$1-w64-mingw32 description imports dll bad=0
-
-  [ -f "$exe" ] || fail "$exe was not built"
-
-  description=$(file -b "$exe")
-  case $arch in
-    i686) [[ $description == "PE32 executable (GUI) Intel"* ]] ||
-      fail "$exe: expected a PE32 (i386) GUI executable, file says: $description" ;;
-    x86_64) [[ $description == "PE32+ executable (GUI) x86-64"* ]] ||
-      fail "$exe: expected a PE32+ (x86-64) GUI executable, file says: $description" ;;
-  esac
-  log "$exe: $description"
-
-  # Resource type 24 (RT_MANIFEST) with id 1 (CREATEPROCESS_MANIFEST_RESOURCE_ID),
-  # holding our manifest. objdump indents the resource tree by level.
-  "$triple-objdump" -p "$exe" | awk '
-    /^The \.rsrc Resource Directory section:/ { in_rsrc = 1; next }
-    !in_rsrc { next }
-    /^[0-9a-f]+   Entry: ID: / { manifest = ($4 == "0x000018,") }
-    manifest && /^[0-9a-f]+     Entry: ID: 0x000001,/ { found = 1 }
-    END { exit !found }' || fail "$exe: no RT_MANIFEST resource with id 1"
-  grep -qa 'level="requireAdministrator"' "$exe" || fail "$exe: the manifest is not the application's"
-  log "$exe: manifest resource present"
-
-  imports=$("$triple-objdump" -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
-  [ -n "$imports" ] || fail "$exe: no import table found"
-  for dll in $imports; do
-    if [ -z "${system_dll[$dll]:-}" ] && [[ $dll != api-ms-win-* ]]; then
-      log "$exe imports non-system DLL $dll"
-      bad=1
-    fi
-  done
-  [ "$bad" -eq 0 ] || fail "$exe imports DLLs that Windows does not provide"
-  log "$exe: imports only system DLLs: $(echo $imports)"
-  log "$exe: $(stat -c %s "$exe") bytes"
-}
 
 # The program embeds a package ZIP. Its demo package is made at build time by a
 # tool of the project, which a cross build cannot run; so unless a package is
@@ -129,6 +82,6 @@ for arch in "${arches[@]}"; do
     "${package_args[@]}" "$@"
   log "building $build (-j$jobs)"
   cmake --build "$build" -j "$jobs"
-  check_exe "$arch" "$build/$target.exe"
+  "$repo/tools/windows/check-exe.sh" "$arch" "$build/$target.exe" || fail "$build/$target.exe failed its checks"
 done
 log "done: ${arches[*]}"
