@@ -8,7 +8,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/tools/install-dependencies.sh"
 
-windows_args=()
+windows_args=(-DPLUGWRIGHT_WINDOWS_BUILDS=)
 if [ "${PLUGWRIGHT_SKIP_WINDOWS:-0}" != 1 ]; then
   "$here/tools/windows/setup-mingw.sh" --wine
   "$here/tools/build.sh"
