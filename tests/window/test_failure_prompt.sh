@@ -53,13 +53,19 @@ check_rows() {
   done
 }
 
+# Starts the program with the VST3 32bit folder blocked and confirms the
+# installation, which then stops at the first failure prompt.
+install_into_blocked_prefix() {
+  block_vst3_32
+  start_program Plugwright
+  accept_licence
+  click_window_at "$MAIN" "$RIGHT_BUTTON_X" "$BUTTONS_Y"
+  park_mouse
+  answer_box "Please confirm the installation settings:" Return
+}
+
 # --- Retry asks again, Ignore goes on ----------------------------------------
-block_vst3_32
-start_program Plugwright
-accept_licence
-click_window_at "$MAIN" "$RIGHT_BUTTON_X" "$BUTTONS_Y"
-park_mouse
-answer_box "Please confirm the installation settings:" Return
+install_into_blocked_prefix
 
 prompt_picture "$WORK/prompt-folder.png"
 screenshot 1-prompt
@@ -97,12 +103,7 @@ same_as_entry "VST 64bit/$PRODUCT.dll" "$VST64_FOLDER/$PRODUCT.dll" || problems=
 
 # --- Cancel Installation stops at once ---------------------------------------
 reset_prefix
-block_vst3_32
-start_program Plugwright
-accept_licence
-click_window_at "$MAIN" "$RIGHT_BUTTON_X" "$BUTTONS_Y"
-park_mouse
-answer_box "Please confirm the installation settings:" Return
+install_into_blocked_prefix
 prompt_picture "$WORK/prompt-cancel.png"
 answer_prompt Escape
 
