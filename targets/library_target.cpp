@@ -2,16 +2,12 @@
 
 #include "platform/platform.h"
 
+// The folder the settings file's rule gives for a "Tessarine/<product>"
+// folder shared by all users.
 juce::File LibraryInstaller::getDefaultLocation()
 {
-    juce::PropertiesFile::Options options;
-    options.applicationName = "Plugwright";
-    options.filenameSuffix = "settings";
+    auto options = PlugwrightProperties::getStorageParameters();
     options.folderName = "Tessarine/" + owner->productName;
-    options.osxLibrarySubFolder = "Application Support";
     options.commonToAllUsers = true;
-    options.ignoreCaseOfKeyNames = true;
-    options.millisecondsBeforeSaving = 100;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
     return getPlatform().getPropertiesFile (options).getParentDirectory();
 }
