@@ -4,7 +4,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/tools/install-dependencies.sh"
-"$here/tools/build.sh"
+# Only the program: the tests and their installers are ./test.sh's business.
+"$here/tools/build.sh" --target Plugwright
 
 if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
   echo "Built $here/build/Plugwright, but there is no display to show it on." >&2

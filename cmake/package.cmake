@@ -100,6 +100,10 @@ function(plugwright_add_installer name package_zip)
   target_link_libraries(${name} PRIVATE plugwright_core ${name}_package_blocks)
   plugwright_enable_warnings(${name})
   plugwright_platform_executable(${name})
+  if(WIN32)
+    # Version resource, icon, "<product>-<version>-Setup.exe", signing (cmake/identity.cmake).
+    plugwright_windows_identity(${name} "${package_zip}")
+  endif()
 endfunction()
 
 # A test package: the demo package without the entries under the given prefixes.

@@ -8,7 +8,7 @@ file(GLOB PLUGWRIGHT_TEST_SOURCES CONFIGURE_DEPENDS
   "${PROJECT_SOURCE_DIR}/tests/support/*.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/*.cpp")
 add_executable(plugwright_tests ${PLUGWRIGHT_TEST_SOURCES})
-target_link_libraries(plugwright_tests PRIVATE plugwright_core plugwright_package_check GTest::gtest)
+target_link_libraries(plugwright_tests PRIVATE plugwright_core plugwright_package_check plugwright_exe_identity GTest::gtest)
 # The checker's tests run the generator and the checker themselves.
 add_dependencies(plugwright_tests plugwright_check_package plugwright_make_demo_package)
 target_include_directories(plugwright_tests PRIVATE "${PROJECT_SOURCE_DIR}/tests")
@@ -44,6 +44,17 @@ set(_wine_window_tests
   "${PROJECT_SOURCE_DIR}/tests/window/test_failure_prompt.sh")
 file(GLOB _wine_only_tests CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/window/wine/test_*.sh")
 list(APPEND _wine_window_tests ${_wine_only_tests})
+include(identity_test_product)
+# _plugwright_cache_value(FOLDER VARIABLE OUT): VARIABLE's value in FOLDER's CMakeCache.txt.
+function(_plugwright_cache_value folder variable out)
+  set(value "")
+  if(EXISTS "${folder}/CMakeCache.txt")
+    file(STRINGS "${folder}/CMakeCache.txt" line REGEX "^${variable}:[A-Z]+=")
+    string(REGEX REPLACE "^[^=]*=" "" value "${line}")
+  endif()
+  set(${out} "${value}" PARENT_SCOPE)
+endfunction()
+
 set(_checked_arches "")
 foreach(folder IN LISTS PLUGWRIGHT_WINDOWS_BUILDS)
   get_filename_component(folder "${folder}" ABSOLUTE)
@@ -70,6 +81,40 @@ foreach(folder IN LISTS PLUGWRIGHT_WINDOWS_BUILDS)
   add_test(NAME windows.check_exe.${arch}
     COMMAND bash "${PROJECT_SOURCE_DIR}/tools/windows/check-exe.sh" ${arch} "${folder}/Plugwright.exe")
   set_tests_properties(windows.check_exe.${arch} PROPERTIES TIMEOUT 60)
+
+  # The identity, read back with icoutils: the demo package's (when the
+  # build embeds it) and the second product's (when the build made it).
+  _plugwright_cache_value("${folder}" PLUGWRIGHT_PACKAGE package)
+  if(package MATCHES "/Lumbra-(small|full)\\.zip$")
+    # 256 pixels: the amber disc of the demo logo (600 x 120, fitted to the
+    # width), below its wave.
+    add_test(NAME windows.identity.${arch}
+      COMMAND bash "${PROJECT_SOURCE_DIR}/tools/windows/check-identity.sh" "${folder}/Plugwright.exe"
+        Lumbra Lumbra 1.1.042 1.1.42.0 256:25,140:f2b544)
+    set_tests_properties(windows.identity.${arch} PROPERTIES TIMEOUT 60)
+  endif()
+  _plugwright_cache_value("${folder}" PLUGWRIGHT_IDENTITY_TEST_INSTALLER second_product)
+  if(second_product)
+    add_test(NAME windows.identity_second_product.${arch}
+      COMMAND bash "${PROJECT_SOURCE_DIR}/tools/windows/check-identity.sh" "${folder}/Plugwright_second_product.exe"
+        "${PLUGWRIGHT_TEST_PRODUCT}" "${PLUGWRIGHT_TEST_PRODUCT_FULL_NAME}" "${PLUGWRIGHT_TEST_PRODUCT_VERSION}"
+        "${PLUGWRIGHT_TEST_PRODUCT_VERSION}" ${PLUGWRIGHT_TEST_PRODUCT_ICON_PIXELS})
+    set_tests_properties(windows.identity_second_product.${arch} PROPERTIES TIMEOUT 60)
+  endif()
+
+  # The signature: verified, and broken by any changed byte, when the build
+  # signs; absent when it does not.
+  _plugwright_cache_value("${folder}" PLUGWRIGHT_SIGN_PKCS12 pkcs12)
+  _plugwright_cache_value("${folder}" PLUGWRIGHT_SIGN_PASSWORD_FILE password_file)
+  if(pkcs12)
+    add_test(NAME windows.signature.${arch}
+      COMMAND bash "${PROJECT_SOURCE_DIR}/tools/windows/check-signature.sh" signed "${folder}" "${folder}/Plugwright.exe"
+        "${pkcs12}" "${password_file}")
+  else()
+    add_test(NAME windows.signature.${arch}
+      COMMAND bash "${PROJECT_SOURCE_DIR}/tools/windows/check-signature.sh" unsigned "${folder}" "${folder}/Plugwright.exe")
+  endif()
+  set_tests_properties(windows.signature.${arch} PROPERTIES TIMEOUT 60)
 
   if(arch STREQUAL "x86_64")
     foreach(script IN LISTS _wine_window_tests)

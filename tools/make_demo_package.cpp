@@ -3,17 +3,27 @@
 // content library and two root notes), with made-up plug-in and impulse
 // bytes from a fixed seed, so that every run writes the same archive.
 //
-//   plugwright_make_demo_package [--size small|full] [--omit PREFIX]... OUTPUT.zip
+//   plugwright_make_demo_package [--size small|full] [--omit PREFIX]...
+//                                [--product NAME] [--full-name TEXT] [--version TEXT] [--logo FILE]
+//                                OUTPUT.zip
 //
 // --omit drops every entry whose name starts with PREFIX (for broken test
-// packages).
+// packages). The other options make a package of another product (named in
+// its metadata and item names) for tests of the executable's identity.
 #include <juce_core/juce_core.h>
 
 #include <iostream>
 
 namespace
 {
-const juce::String product = "Lumbra";
+// The product's metadata; main() may replace the demo's.
+struct Metadata
+{
+    juce::String product = "Lumbra";
+    juce::String fullName;
+    juce::String version = "1.1.042";
+    juce::String logo;
+};
 
 // xorshift64*: small, fast and the same everywhere.
 class Noise
@@ -150,18 +160,19 @@ private:
     juce::ZipFile::Builder builder;
 };
 
-void writeEntries (PackageWriter& zip, const Sizes& sizes)
+void writeEntries (PackageWriter& zip, const Sizes& sizes, const Metadata& metadata)
 {
+    const auto& product = metadata.product;
     Noise noise (20261216);
     // Plug-in binaries compress a little, impulses hardly at all.
     const double pluginShare = 0.15;
 
     zip.text ("metaData/productName.txt", product);
-    zip.text ("metaData/FullName.txt", {});
+    zip.text ("metaData/FullName.txt", metadata.fullName);
     zip.text ("metaData/productNameAdd.txt", "FullVersion");
-    zip.text ("metaData/version.txt", "1.1.042");
+    zip.text ("metaData/version.txt", metadata.version);
     zip.text ("metaData/license.txt", licenceText());
-    zip.text ("metaData/logo.svg", logoSvg());
+    zip.text ("metaData/logo.svg", metadata.logo.isNotEmpty() ? metadata.logo : logoSvg());
 
     zip.add ("VST 32bit/" + product + ".dll", noise.bytes (sizes.plugin32, pluginShare));
     zip.add ("VST 64bit/" + product + ".dll", noise.bytes (sizes.plugin64, pluginShare));
@@ -206,22 +217,38 @@ int main (int argc, char* argv[])
     juce::String size = "small";
     juce::StringArray omit;
     juce::File output;
+    Metadata metadata;
+    bool usable = true;
     for (int i = 1; i < argc; ++i)
     {
         const juce::String arg (argv[i]);
-        if (arg == "--size" && i + 1 < argc)
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--size" && hasValue)
             size = argv[++i];
-        else if (arg == "--omit" && i + 1 < argc)
+        else if (arg == "--omit" && hasValue)
             omit.add (argv[++i]);
+        else if (arg == "--product" && hasValue)
+            metadata.product = juce::String::fromUTF8 (argv[++i]);
+        else if (arg == "--full-name" && hasValue)
+            metadata.fullName = juce::String::fromUTF8 (argv[++i]);
+        else if (arg == "--version" && hasValue)
+            metadata.version = juce::String::fromUTF8 (argv[++i]);
+        else if (arg == "--logo" && hasValue)
+        {
+            const auto logo = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[++i]));
+            metadata.logo = logo.loadFileAsString();
+            usable = usable && metadata.logo.isNotEmpty();
+        }
         else if (! arg.startsWith ("--") && output == juce::File())
             output = juce::File::getCurrentWorkingDirectory().getChildFile (arg);
         else
             output = juce::File();
     }
 
-    if (output == juce::File() || (size != "small" && size != "full"))
+    if (! usable || output == juce::File() || (size != "small" && size != "full"))
     {
-        std::cerr << "usage: plugwright_make_demo_package [--size small|full] [--omit PREFIX]... OUTPUT.zip\n";
+        std::cerr << "usage: plugwright_make_demo_package [--size small|full] [--omit PREFIX]...\n"
+                     "         [--product NAME] [--full-name TEXT] [--version TEXT] [--logo FILE] OUTPUT.zip\n";
         return 2;
     }
 
@@ -230,7 +257,7 @@ int main (int argc, char* argv[])
     const Sizes sizes = size == "full" ? Sizes { 9000000, 13300000, 1335000, 2135000 }
                                        : Sizes { 140000, 210000, 16000, 28000 };
     PackageWriter zip (omit);
-    writeEntries (zip, sizes);
+    writeEntries (zip, sizes, metadata);
     if (! zip.write (output))
     {
         std::cerr << "could not write " << output.getFullPathName() << "\n";

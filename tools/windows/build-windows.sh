@@ -9,20 +9,25 @@
 # carrying the application manifest, importing only DLLs that come with
 # Windows. Run tools/windows/setup-mingw.sh once before.
 #
+# Each executable carries the identity of its package's product (version
+# resource, icon; cmake/identity.cmake) and gets a copy named
+# "<product>-<version>-Setup.exe"; -DPLUGWRIGHT_SIGN_PKCS12=... and
+# -DPLUGWRIGHT_SIGN_PASSWORD_FILE=... sign both. The build's output goes to
+# build-win-<arch>/build-output.log as well.
+#
 # Environment: PLUGWRIGHT_JOBS (default 2), PLUGWRIGHT_MINGW_CACHE (as for
 # setup-mingw.sh), PLUGWRIGHT_PACKAGE (package ZIP to embed; default: the demo
-# package, made by a host build in build-win-host), PLUGWRIGHT_WIN_SOURCE
-# (source folder, default the repo) and PLUGWRIGHT_WIN_TARGET (executable to
-# check, default Plugwright).
+# package, made by the host build), PLUGWRIGHT_WIN_SOURCE (source folder,
+# default the repo) and PLUGWRIGHT_WIN_TARGET (executable to check, default
+# Plugwright).
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 source_dir=${PLUGWRIGHT_WIN_SOURCE:-$repo}
 target=${PLUGWRIGHT_WIN_TARGET:-Plugwright}
 jobs=${PLUGWRIGHT_JOBS:-2}
-# juce_core expands __DATE__ and __TIME__ (Time::getCompilationDate), which
-# otherwise makes every rebuild of it a ccache miss.
-export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}time_macros
+# No time_macros sloppiness for ccache: the build pins __DATE__ and __TIME__
+# with SOURCE_DATE_EPOCH (cmake/reproducible.cmake), which ccache hashes.
 
 arch=${1:-both}
 [ $# -gt 0 ] && shift
@@ -35,19 +40,28 @@ esac
 log() { printf '[build-windows] %s\n' "$*" >&2; }
 fail() { log "FAIL: $*"; exit 1; }
 
-# The program embeds a package ZIP. Its demo package is made at build time by a
-# tool of the project, which a cross build cannot run; so unless a package is
-# given (PLUGWRIGHT_PACKAGE or -DPLUGWRIGHT_PACKAGE=...), the tool is built for
-# this machine, in the Linux build tree build/ when there is one (the JUCE
-# modules are compiled there already), else in build-win-host.
-host_package() {
-  local host=$source_dir/build-win-host zip
+# A cross build cannot run the tools it builds. The host build (the Linux
+# build tree build/ when there is one, where the JUCE modules are compiled
+# already, else build-win-host) makes what the cross build needs: the demo
+# package unless a package is given (PLUGWRIGHT_PACKAGE or
+# -DPLUGWRIGHT_PACKAGE=...), and the tools the cross build runs
+# (plugwright_make_identity, plugwright_make_demo_package), which it finds
+# through PLUGWRIGHT_HOST_TOOLS_DIR.
+host_build() {
+  local host=$source_dir/build-win-host
   if [ -f "$source_dir/build/CMakeCache.txt" ]; then
     host=$source_dir/build
   else
     cmake -S "$source_dir" -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DPLUGWRIGHT_BUILD_TESTS=OFF "$@" >&2
   fi
+  log "building the host tools in $host"
+  cmake --build "$host" -j "$jobs" --target plugwright_make_identity plugwright_make_demo_package >&2
+  printf '%s\n' "$host"
+}
+
+host_package() {
+  local host=$1 zip
   log "making the demo package with the host build in $host"
   cmake --build "$host" -j "$jobs" --target plugwright_demo_package >&2
   zip=$(ninja -C "$host" -t query plugwright_demo_package |
@@ -58,14 +72,15 @@ host_package() {
   printf '%s\n' "$zip"
 }
 
-package_args=()
+[ -x "$repo/tools/fetch-fonts.sh" ] && "$repo/tools/fetch-fonts.sh"
+host=$(host_build "$@") || exit 1
+package_args=(-DPLUGWRIGHT_HOST_TOOLS_DIR="$host")
 if [ "$target" = Plugwright ]; then
-  [ -x "$repo/tools/fetch-fonts.sh" ] && "$repo/tools/fetch-fonts.sh"
   if [ -n "${PLUGWRIGHT_PACKAGE:-}" ]; then
-    package_args=(-DPLUGWRIGHT_PACKAGE="$(realpath "$PLUGWRIGHT_PACKAGE")")
+    package_args+=(-DPLUGWRIGHT_PACKAGE="$(realpath "$PLUGWRIGHT_PACKAGE")")
   elif [[ " $* " != *" -DPLUGWRIGHT_PACKAGE="* ]]; then
-    package=$(host_package "$@") || exit 1
-    package_args=(-DPLUGWRIGHT_PACKAGE="$package")
+    package=$(host_package "$host") || exit 1
+    package_args+=(-DPLUGWRIGHT_PACKAGE="$package")
   fi
 fi
 
@@ -81,7 +96,7 @@ for arch in "${arches[@]}"; do
     -DCMAKE_BUILD_TYPE=Release -DPLUGWRIGHT_BUILD_TESTS=OFF \
     "${package_args[@]}" "$@"
   log "building $build (-j$jobs)"
-  cmake --build "$build" -j "$jobs"
+  cmake --build "$build" -j "$jobs" 2>&1 | tee "$build/build-output.log"
   "$repo/tools/windows/check-exe.sh" "$arch" "$build/$target.exe" || fail "$build/$target.exe failed its checks"
 done
 log "done: ${arches[*]}"

@@ -2,7 +2,8 @@
 # Prepares a Debian 12 machine for the Windows cross-build: the MinGW-w64
 # toolchains (i686 and x86_64, posix threads), and static libpng and libjpeg
 # cross-built from Debian's own source packages, since Debian ships no MinGW
-# builds of them. Optionally installs Wine to run the x86_64 build.
+# builds of them, and the tools that read and sign the executables (icoutils,
+# osslsigncode, openssl). Optionally installs Wine to run the x86_64 build.
 #
 # Usage (as root):
 #   tools/windows/setup-mingw.sh            toolchains and libraries
@@ -55,7 +56,8 @@ install_toolchain() {
     binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 \
     libz-mingw-w64-dev dpkg-dev \
     cmake ninja-build make pkg-config file ccache \
-    juce-modules-source
+    juce-modules-source \
+    icoutils osslsigncode openssl
   # Debian's default alternative for the MinGW compilers is the win32 thread
   # model; the build calls the -posix compilers by name, so nothing is switched.
   local triple
