@@ -32,13 +32,13 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/check-identity.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 # --- the version resource ------------------------------------------------------
-wrestool -x -t 16 "$exe" >"$work/version.bin" 2>"$work/wrestool.err" || true
+wrestool -x --raw -t 16 "$exe" >"$work/version.bin" 2>"$work/wrestool.err" || true
 [ -s "$work/version.bin" ] || fail "$exe: wrestool finds no version resource ($(cat "$work/wrestool.err"))"
 
 # The resource as 16-bit words; VS_VERSIONINFO is a tree of nodes:
 # wLength, wValueLength, wType (1: text), a zero-ended UTF-16 key, padding
 # to 32 bits, the value, padding, the children.
-read -r -a words < <(od -An -v -tu2 "$work/version.bin" | tr -s ' \n' ' ')
+words=($(od -An -v -tu2 "$work/version.bin"))
 align() { echo $((($1 + 3) / 4 * 4)); }
 # utf16 START COUNT: COUNT code units from byte START as UTF-8, up to a zero.
 utf16() {
@@ -107,11 +107,13 @@ expect_string OriginalFilename "$setup_name"
 wrestool -x -t 14 "$exe" >"$work/icon.ico" 2>"$work/wrestool.err" || true
 [ -s "$work/icon.ico" ] || fail "$exe: wrestool finds no icon ($(cat "$work/wrestool.err"))"
 listing=$(icotool -l "$work/icon.ico") || fail "$exe: icotool cannot read the icon"
+mkdir "$work/pictures"
+icotool -x -o "$work/pictures" "$work/icon.ico" || fail "$exe: icotool cannot extract the icon's pictures"
 for size in 16 32 48 256; do
   line=$(grep -E -- "--icon .*--width=$size --height=$size " <<<"$listing") || fail "$exe: no $size x $size picture in the icon: $listing"
   [[ $line == *"--bit-depth=32"* ]] || fail "$exe: the $size pixel picture is not 32 bits deep: $line"
   index=$(sed -n 's/.*--index=\([0-9]*\).*/\1/p' <<<"$line")
-  icotool -x -i "$index" -o "$work/$size.png" "$work/icon.ico" || fail "$exe: icotool cannot extract the $size pixel picture"
+  cp "$work/pictures/icon_${index}_${size}x${size}x32.png" "$work/$size.png" || fail "$exe: icotool extracted no $size pixel picture"
   [ "$(convert "$work/$size.png" -format '%w %h %[channels]' info:)" = "$size $size srgba" ] ||
     fail "$exe: the $size pixel picture is $(convert "$work/$size.png" -format '%w %h %[channels]' info:)"
   [ "$(convert "$work/$size.png" -alpha extract -format '%[fx:maxima]' info:)" != 0 ] ||
