@@ -34,6 +34,10 @@ target_compile_definitions(plugwright_juce INTERFACE
 
 # JUCE's own headers trip GCC 12's dangling-pointer analysis; not our code.
 target_compile_options(plugwright_juce PRIVATE -w)
+# juce_core expands __DATE__ and __TIME__: ccache must hash the pinned date
+# here (cmake/reproducible.cmake).
+set_target_properties(plugwright_juce PROPERTIES
+  CXX_COMPILER_LAUNCHER "${PLUGWRIGHT_DATED_LAUNCHER}" C_COMPILER_LAUNCHER "${PLUGWRIGHT_DATED_LAUNCHER}")
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   # Debian builds JUCE against the system zlib, libpng and libjpeg.

@@ -12,7 +12,8 @@
 set -euo pipefail
 
 [ $# = 1 ] || { echo "usage: $0 FOLDER" >&2; exit 2; }
-folder=$1
+mkdir -p "$1"
+folder=$(cd "$1" && pwd)
 p12=$folder/test-signing.p12
 password=$folder/test-signing.password
 if [ -s "$p12" ] && [ -s "$password" ]; then
@@ -21,7 +22,6 @@ if [ -s "$p12" ] && [ -s "$password" ]; then
 fi
 
 command -v openssl >/dev/null || { echo "$0: openssl is missing (tools/windows/setup-mingw.sh installs it)" >&2; exit 1; }
-mkdir -p "$folder"
 work=$(mktemp -d "${TMPDIR:-/tmp}/test-certificate.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 umask 077
