@@ -70,7 +70,7 @@ juce::String resourceStringLiteral (const juce::String& text)
     juce::String literal ("L\"");
     for (auto c : text)
     {
-        if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\')
+        if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\' && c != '?')
         {
             literal += c;
             continue;

@@ -34,8 +34,9 @@ bool parseVersionNumbers (const juce::String& text, std::array<int, 4>& numbers)
 
 // A wide string literal for a resource script, L"...", holding `text`
 // exactly: printable ASCII as it is, everything else (quotes, backslashes,
-// control and non-ASCII characters) as \xHHHH UTF-16 escapes, so that no
-// text from a package can end the literal or reach the preprocessor.
+// question marks, which could form trigraphs, control and non-ASCII
+// characters) as \xHHHH UTF-16 escapes, so that no text from a package can
+// end the literal or reach the preprocessor that windres runs first.
 juce::String resourceStringLiteral (const juce::String& text);
 
 // The resource script: a VERSIONINFO resource and, when iconFileName is not

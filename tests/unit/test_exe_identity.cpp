@@ -12,7 +12,7 @@ juce::MemoryBlock zipOf (const std::vector<std::pair<juce::String, juce::String>
 {
     juce::ZipFile::Builder builder;
     for (const auto& [name, text] : entries)
-        builder.addEntry (new juce::MemoryInputStream (juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()), false),
+        builder.addEntry (new juce::MemoryInputStream (juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()), true),
                           6, name, juce::Time (2026, 0, 15, 12, 0, 0, 0, false));
     juce::MemoryOutputStream out;
     builder.writeToStream (out, nullptr);
@@ -114,6 +114,7 @@ TEST (ExeIdentity, ResourceStringsEscapeEverythingButPrintableAscii)
         { "Tessarine 1.0 (x86)", "L\"Tessarine 1.0 (x86)\"" },
         { "say \"hi\"", "L\"say \\x0022hi\\x0022\"" },
         { "back\\slash", "L\"back\\x005cslash\"" },
+        { "what?\?=", "L\"what\\x003f\\x003f=\"" },   // no trigraph for the preprocessor windres runs
         { "line\nend\r\t", "L\"line\\x000aend\\x000d\\x0009\"" },
         { juce::String::fromUTF8 ("S\xc3\xb8lv \xe2\x82\xac"), "L\"S\\x00f8lv \\x20ac\"" },
         { juce::String::fromUTF8 ("\xf0\x9d\x84\x9e"), "L\"\\xd834\\xdd1e\"" },   // beyond the basic plane: a surrogate pair
@@ -127,7 +128,7 @@ TEST (ExeIdentity, HostileMetadataCannotBreakTheResourceScript)
 {
     ExeIdentity identity;
     identity.productName = "P\" END\n#include \"/etc/passwd\"\nBEGIN \"";
-    identity.fullName = "\\\" /* */ // ??= \\";
+    identity.fullName = "\\\" /* */ // ?\?= \\";   // a trigraph too
     identity.versionText = "1.0\"\n#define X";
     const auto script = makeVersionResourceScript (identity, "identity.ico");
 
