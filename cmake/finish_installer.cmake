@@ -31,6 +31,9 @@ if(PKCS12)
     file(REMOVE "${_signed}" "${EXE}")
     message(FATAL_ERROR "Signing ${EXE} failed:\n${_output}")
   endif()
+  # osslsigncode writes a plain file: the program must stay executable.
+  file(CHMOD "${_signed}" FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+    GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   file(RENAME "${_signed}" "${EXE}")
   message(STATUS "Signed ${EXE}")
 endif()

@@ -2,8 +2,10 @@
 # any checkout folder (tools/check-reproducible.sh builds twice and compares):
 #  - the framework's __DATE__ and __TIME__ (Time::getCompilationDate, shown in
 #    the diagnostic report) come from SOURCE_DATE_EPOCH: the environment's, or
-#    else the time of the checkout's last commit. The compilers see it through
-#    the launcher, which also starts ccache;
+#    else the day of the checkout's last commit (its midnight, UTC: the report
+#    shows the date only, and a new value costs a recompilation of juce_core,
+#    so it changes once a day at most). The compilers see it through the
+#    launcher, which also starts ccache;
 #  - no checkout or build folder in the output: -ffile-prefix-map;
 #  - no link time in Windows executables: --no-insert-timestamp.
 #
@@ -12,8 +14,8 @@
 # recompile it whenever the date (the epoch) changes, that is after every
 # commit. Only juce_core uses the macros, so every target but plugwright_juce
 # (cmake/juce.cmake) tells ccache to ignore them (time_macros); for
-# plugwright_juce ccache hashes the epoch, and a new commit recompiles
-# juce_core alone. Our own code must not use __DATE__ or __TIME__.
+# plugwright_juce ccache hashes the epoch, and a new day of commits
+# recompiles juce_core alone. Our own code must not use __DATE__ or __TIME__.
 # Included right after project().
 
 set(PLUGWRIGHT_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
@@ -24,6 +26,9 @@ if(PLUGWRIGHT_SOURCE_DATE_EPOCH STREQUAL "")
       COMMAND "${GIT_EXECUTABLE}" -C "${PROJECT_SOURCE_DIR}" log -1 --format=%ct
       OUTPUT_VARIABLE PLUGWRIGHT_SOURCE_DATE_EPOCH
       OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    if(PLUGWRIGHT_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
+      math(EXPR PLUGWRIGHT_SOURCE_DATE_EPOCH "${PLUGWRIGHT_SOURCE_DATE_EPOCH} / 86400 * 86400")
+    endif()
   endif()
 endif()
 if(NOT PLUGWRIGHT_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")

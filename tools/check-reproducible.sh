@@ -15,8 +15,8 @@
 # ccache is off (CCACHE_DISABLE=1): a cache hit would hand the second build
 # the first build's objects and hide any difference. So every build compiles
 # the JUCE modules again: with --windows, expect about half an hour on two
-# idle cores. Both builds get the SOURCE_DATE_EPOCH of this checkout's last
-# commit (the copies have no git history). Exits 0 when every file matches,
+# idle cores. Both builds get the SOURCE_DATE_EPOCH this checkout's build
+# would take (the copies have no git history). Exits 0 when every file matches,
 # 1 when one differs (its first differing bytes are shown), 2 on bad usage.
 set -euo pipefail
 
@@ -46,7 +46,9 @@ fi
 
 export CCACHE_DISABLE=1
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  # As cmake/reproducible.cmake takes it: the midnight (UTC) of the last commit's day.
   SOURCE_DATE_EPOCH=$(git -C "$repo" log -1 --format=%ct 2>/dev/null) || fail "no SOURCE_DATE_EPOCH and no git history in $repo"
+  SOURCE_DATE_EPOCH=$((SOURCE_DATE_EPOCH / 86400 * 86400))
 fi
 export SOURCE_DATE_EPOCH
 log "SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH"

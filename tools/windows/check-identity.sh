@@ -13,7 +13,8 @@
 #   - the icon: 16, 32, 48 and 256 pixel pictures, each 32 bits deep and
 #     stored as PNG, none of them empty; each SIZE:X,Y:RRGGBB names a pixel
 #     of the SIZE picture and its colour (within a small tolerance);
-#   - "PRODUCT-VERSION_TEXT-Setup.exe" beside EXE, the same bytes as EXE.
+#   - "PRODUCT-VERSION_TEXT-Setup.exe" beside EXE, the same bytes as EXE,
+#     both executable.
 # Prints what it found; exits 1 with the reason on the first failed check.
 set -euo pipefail
 
@@ -147,4 +148,5 @@ done
 copy="$(dirname "$exe")/$setup_name"
 [ -f "$copy" ] || fail "no $copy beside $exe"
 cmp -s "$exe" "$copy" || fail "$copy differs from $exe"
+[ -x "$exe" ] && [ -x "$copy" ] || fail "$exe and $copy must both be executable"
 log "$copy: the same bytes as $(basename "$exe")"
