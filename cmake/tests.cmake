@@ -12,6 +12,7 @@ target_link_libraries(plugwright_tests PRIVATE plugwright_core plugwright_packag
 # The checker's tests run the generator and the checker themselves.
 add_dependencies(plugwright_tests plugwright_check_package plugwright_make_demo_package)
 target_include_directories(plugwright_tests PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+target_compile_definitions(plugwright_tests PRIVATE PLUGWRIGHT_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
 plugwright_enable_warnings(plugwright_tests)
 gtest_discover_tests(plugwright_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 120)
 
@@ -41,7 +42,8 @@ set(PLUGWRIGHT_WINDOWS_BUILDS "" CACHE STRING
   "Windows build folders (build-win-<arch>) whose Plugwright.exe the tests check; an x86_64 one also runs the window tests under Wine")
 set(_wine_window_tests
   "${PROJECT_SOURCE_DIR}/tests/window/test_install_cycle.sh"
-  "${PROJECT_SOURCE_DIR}/tests/window/test_failure_prompt.sh")
+  "${PROJECT_SOURCE_DIR}/tests/window/test_failure_prompt.sh"
+  "${PROJECT_SOURCE_DIR}/tests/window/test_links.sh")
 file(GLOB _wine_only_tests CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/window/wine/test_*.sh")
 list(APPEND _wine_window_tests ${_wine_only_tests})
 include(identity_test_product)
