@@ -17,7 +17,7 @@
 if(NOT CMAKE_CROSSCOMPILING)
   add_library(plugwright_exe_identity STATIC tools/exe_identity.cpp)
   target_include_directories(plugwright_exe_identity PUBLIC "${PROJECT_SOURCE_DIR}")
-  target_link_libraries(plugwright_exe_identity PUBLIC plugwright_juce)
+  target_link_libraries(plugwright_exe_identity PUBLIC plugwright_core)
   plugwright_enable_warnings(plugwright_exe_identity)
 
   add_executable(plugwright_make_identity tools/make_identity.cpp)

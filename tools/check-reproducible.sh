@@ -4,10 +4,11 @@
 # (Linux, and with --windows the Windows executables of both architectures)
 # and compares the results byte for byte.
 #
-# Usage: tools/check-reproducible.sh [--windows] [--keep] [--work FOLDER]
+# Usage: tools/check-reproducible.sh [--windows[=i686|x86_64]] [--keep] [--work FOLDER]
 #
-#   --windows   also cross-build build-win-i686 and build-win-x86_64
-#               (tools/windows/setup-mingw.sh must have run)
+#   --windows   also cross-build build-win-i686 and build-win-x86_64, or
+#               the one architecture named (tools/windows/setup-mingw.sh
+#               must have run)
 #   --keep      leave the two copies and their builds in place
 #   --work      where the copies go (default: a new folder in $TMPDIR or /tmp;
 #               each copy needs about 1 GB with --windows)
@@ -21,10 +22,11 @@
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
-windows=0 keep=0 work=""
+windows="" keep=0 work=""
 while [ $# -gt 0 ]; do
   case $1 in
-    --windows) windows=1 ;;
+    --windows) windows=both ;;
+    --windows=i686|--windows=x86_64) windows=${1#--windows=} ;;
     --keep) keep=1 ;;
     --work) work=${2:?--work needs a folder}; shift ;;
     -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
@@ -75,10 +77,10 @@ build_copy() {
   cmake --build "$copy/build" -j 2 --target Plugwright >>"$copy/build-linux.log" 2>&1 ||
     { tail -n 30 "$copy/build-linux.log" >&2; fail "building $copy failed"; }
   log "$copy: Linux build took $((SECONDS - start)) s"
-  if [ "$windows" = 1 ]; then
+  if [ -n "$windows" ]; then
     start=$SECONDS
-    log "building $copy (Windows, both architectures)"
-    PLUGWRIGHT_JOBS=2 "$copy/tools/windows/build-windows.sh" both >"$copy/build-windows.log" 2>&1 ||
+    log "building $copy (Windows: $windows)"
+    PLUGWRIGHT_JOBS=2 "$copy/tools/windows/build-windows.sh" "$windows" >"$copy/build-windows.log" 2>&1 ||
       { tail -n 30 "$copy/build-windows.log" >&2; fail "the Windows build of $copy failed"; }
     log "$copy: Windows builds took $((SECONDS - start)) s"
   fi
@@ -92,8 +94,10 @@ copy_checkout "$second"
 build_copy "$first"
 build_copy "$second"
 
-if [ "$windows" = 1 ]; then
-  for arch in i686 x86_64; do
+if [ -n "$windows" ]; then
+  arches=(i686 x86_64)
+  [ "$windows" = both ] || arches=("$windows")
+  for arch in "${arches[@]}"; do
     products+=("build-win-$arch/Plugwright.exe")
     name=$(cat "$first/build-win-$arch/Plugwright.exe.setup-name") || fail "no installer name in $first/build-win-$arch"
     products+=("build-win-$arch/$name")

@@ -1,17 +1,58 @@
 #include "tools/exe_identity.h"
 
+#include "package/utf8_text.h"
+
+#include <cstring>
+
 const char* const exeCompanyName = "Tessarine";
 const std::array<int, 4> iconSizes { 16, 32, 48, 256 };
 
 namespace
 {
-juce::String readText (juce::ZipFile& package, const juce::String& name)
+// The installer's own reading (package/package_archive.cpp): entries with
+// malformed names are never compared, UTF-16 text with its byte-order mark
+// is decoded by the framework, anything else is UTF-8 with U+FFFD for
+// malformed bytes, so no malformed text reaches the string functions below.
+std::unique_ptr<juce::InputStream> openEntry (juce::ZipFile& package, const juce::String& name)
 {
-    const int index = package.getIndexOfFileName (name, true);
-    std::unique_ptr<juce::InputStream> stream (index >= 0 ? package.createStreamForEntry (index) : nullptr);
-    return stream != nullptr ? stream->readEntireStreamAsString() : juce::String();
+    for (int i = 0; i < package.getNumEntries(); ++i)
+    {
+        const auto& entryName = package.getEntry (i)->filename;
+        if (isValidUtf8 (entryName) && entryName.equalsIgnoreCase (name))
+            return std::unique_ptr<juce::InputStream> (package.createStreamForEntry (i));
+    }
+    return {};
 }
 
+juce::String readText (juce::ZipFile& package, const juce::String& name)
+{
+    const auto stream = openEntry (package, name);
+    if (stream == nullptr)
+        return {};
+    // Not readIntoMemoryBlock, which reserves whatever size the entry claims.
+    juce::MemoryOutputStream data;
+    data.writeFromInputStream (*stream, -1);
+    const auto* bytes = static_cast<const char*> (data.getData());
+    const auto size = data.getDataSize();
+    if (size >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF')))
+        return juce::String::createStringFromData (bytes, (int) size);
+    const size_t bom = size >= 3 && std::memcmp (bytes, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+    return fromUtf8Lossy (bytes + bom, size - bom);
+}
+}
+
+std::unique_ptr<juce::Drawable> readLogo (juce::ZipFile& package)
+{
+    const auto stream = openEntry (package, "metaData/logo.svg");
+    if (stream == nullptr)
+        return {};
+    juce::MemoryOutputStream data;
+    data.writeFromInputStream (*stream, -1);
+    return juce::Drawable::createFromImageData (data.getData(), data.getDataSize());
+}
+
+namespace
+{
 juce::String versionNumbersText (const std::array<int, 4>& numbers, const char* separator)
 {
     juce::StringArray parts;

@@ -28,6 +28,9 @@ extern const char* const exeCompanyName;
 // file names and resource fields). An empty product name becomes "Setup".
 ExeIdentity readExeIdentity (juce::ZipFile& package);
 
+// The decoded metaData/logo.svg, null when it is missing or no image.
+std::unique_ptr<juce::Drawable> readLogo (juce::ZipFile& package);
+
 // a.b.c or a.b.c.d with every part a decimal number of at most 65535 (a
 // field of the version resource is 16 bits wide); false for anything else.
 bool parseVersionNumbers (const juce::String& text, std::array<int, 4>& numbers);

@@ -26,17 +26,6 @@ juce::MemoryBlock utf8 (const juce::String& text)
 {
     return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
-
-std::unique_ptr<juce::Drawable> readLogo (juce::ZipFile& package)
-{
-    const int index = package.getIndexOfFileName ("metaData/logo.svg", true);
-    std::unique_ptr<juce::InputStream> stream (index >= 0 ? package.createStreamForEntry (index) : nullptr);
-    if (stream == nullptr)
-        return {};
-    juce::MemoryBlock data;
-    stream->readIntoMemoryBlock (data);
-    return juce::Drawable::createFromImageData (data.getData(), data.getSize());
-}
 }
 
 int main (int argc, char* argv[])

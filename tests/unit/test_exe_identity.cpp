@@ -100,6 +100,31 @@ TEST (ExeIdentity, AVersionThatIsNoNumberKeepsItsTextWithZeroNumbers)
     EXPECT_EQ (identity.setupFileName(), "Lumbra-2.0 beta 3-Setup.exe");
 }
 
+TEST (ExeIdentity, MalformedTextIsReadAsTheInstallerShowsIt)
+{
+    // Bytes that are not UTF-8 become U+FFFD; a byte-order mark is no part
+    // of the text.
+    const auto zip = []
+    {
+        juce::ZipFile::Builder builder;
+        const std::pair<const char*, const char*> raw[] = {
+            { "metaData/productName.txt", "\xEF\xBB\xBFLum\xC3bra" },
+            { "metaData/version.txt", "1.2.3" },
+        };
+        for (const auto& [name, bytes] : raw)
+            builder.addEntry (new juce::MemoryInputStream (bytes, strlen (bytes), true), 6, name,
+                              juce::Time (2026, 0, 15, 12, 0, 0, 0, false));
+        juce::MemoryOutputStream out;
+        builder.writeToStream (out, nullptr);
+        return out.getMemoryBlock();
+    }();
+    juce::ZipFile package (new juce::MemoryInputStream (zip, false), true);
+    const auto identity = readExeIdentity (package);
+    EXPECT_EQ (identity.productName, juce::String::fromUTF8 ("Lum\xEF\xBF\xBD" "bra"));
+    EXPECT_EQ (identity.versionText, "1.2.3");
+    EXPECT_TRUE (resourceStringLiteral (identity.productName).contains ("\\xfffd"));
+}
+
 TEST (ExeIdentity, SetupFileNameHasNoCharacterWindowsRefuses)
 {
     ExeIdentity identity;
