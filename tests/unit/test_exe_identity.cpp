@@ -108,7 +108,7 @@ TEST (ExeIdentity, MalformedTextIsReadAsTheInstallerShowsIt)
     {
         juce::ZipFile::Builder builder;
         const std::pair<const char*, const char*> raw[] = {
-            { "metaData/productName.txt", "\xEF\xBB\xBFLum\xC3bra" },
+            { "metaData/productName.txt", "\xEF\xBB\xBFLum\xC3" "bra" },
             { "metaData/version.txt", "1.2.3" },
         };
         for (const auto& [name, bytes] : raw)
