@@ -76,6 +76,9 @@ function(plugwright_add_package_blocks target package_zip)
     endif()
   endif()
 
+  # Called from a plug-in project's own folders too: paths of this repository
+  # come from this file's place, not from the calling project.
+  get_filename_component(root "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/.." ABSOLUTE)
   set(asm "${CMAKE_BINARY_DIR}/package/${target}.S")
   add_custom_command(
     OUTPUT "${asm}"
@@ -84,8 +87,8 @@ function(plugwright_add_package_blocks target package_zip)
       -DPACKAGE=${package_zip} -DOUTPUT=${asm}
       "-DSECTION=${PLUGWRIGHT_BLOCK_SECTION}" "-DTABLE_SECTION=${PLUGWRIGHT_TABLE_SECTION}" "-DSTACK_NOTE=${PLUGWRIGHT_STACK_NOTE}"
       -DSYMBOL_PREFIX=${PLUGWRIGHT_SYMBOL_PREFIX}
-      -P "${PROJECT_SOURCE_DIR}/package/write_blocks_asm.cmake"
-    DEPENDS "${package_zip}" "${PROJECT_SOURCE_DIR}/package/write_blocks_asm.cmake" ${check_depends}
+      -P "${root}/package/write_blocks_asm.cmake"
+    DEPENDS "${package_zip}" "${root}/package/write_blocks_asm.cmake" ${check_depends}
     COMMENT "${action} ${package_zip} into package blocks"
     VERBATIM)
   set_source_files_properties("${asm}" PROPERTIES OBJECT_DEPENDS "${package_zip}")
@@ -96,7 +99,8 @@ endfunction()
 # compiled program code, so a new package costs one assembly and one link.
 function(plugwright_add_installer name package_zip)
   plugwright_add_package_blocks(${name}_package_blocks "${package_zip}" ${ARGN})
-  add_executable(${name} app/main.cpp app/application.cpp package/embedded_package.cpp)
+  get_filename_component(root "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/.." ABSOLUTE)
+  add_executable(${name} "${root}/app/main.cpp" "${root}/app/application.cpp" "${root}/package/embedded_package.cpp")
   target_link_libraries(${name} PRIVATE plugwright_core ${name}_package_blocks)
   plugwright_enable_warnings(${name})
   plugwright_platform_executable(${name})

@@ -65,7 +65,11 @@ struct Entry
     juce::String dataAsText() const { return juce::String::createStringFromData (data.getData(), (int) data.getSize()); }
 };
 
-std::vector<Entry> readCentralDirectory (const juce::MemoryBlock& zip, PackageCheckResult& result)
+}
+
+// The central directory as stored, for the checks below and for the package
+// maker, which needs the names' raw bytes and the records' other fields.
+std::vector<ZipDirectoryRecord> readZipDirectory (const juce::MemoryBlock& zip, PackageCheckResult& result)
 {
     const auto* bytes = static_cast<const char*> (zip.getData());
     const auto size = (juce::int64) zip.getSize();
@@ -98,7 +102,7 @@ std::vector<Entry> readCentralDirectory (const juce::MemoryBlock& zip, PackageCh
         return {};
     }
 
-    std::vector<Entry> entries;
+    std::vector<ZipDirectoryRecord> entries;
     auto pos = start;
     for (int i = 0; i < declared; ++i)
     {
@@ -111,7 +115,8 @@ std::vector<Entry> readCentralDirectory (const juce::MemoryBlock& zip, PackageCh
             break;
         }
 
-        Entry e;
+        ZipDirectoryRecord e;
+        e.versionMadeBy = read16 (record + 4);
         e.flags = read16 (record + 8);
         e.method = read16 (record + 10);
         e.crc = read32 (record + 16);
@@ -119,10 +124,35 @@ std::vector<Entry> readCentralDirectory (const juce::MemoryBlock& zip, PackageCh
         e.uncompressedSize = read32 (record + 24);
         e.externalAttributes = read32 (record + 38);
         e.localHeaderOffset = read32 (record + 42);
-        e.name = juce::String::fromUTF8 (record + 46, read16 (record + 28));
+        e.modificationTime = read16 (record + 12);
+        e.modificationDate = read16 (record + 14);
+        e.rawName.append (record + 46, read16 (record + 28));
+        if (pos + 46 + read16 (record + 28) + read16 (record + 30) <= end)
+            e.extraField.append (record + 46 + read16 (record + 28), read16 (record + 30));
         entries.push_back (std::move (e));
 
         pos += 46 + read16 (record + 28) + read16 (record + 30) + read16 (record + 32);
+    }
+    return entries;
+}
+
+namespace
+{
+std::vector<Entry> readCentralDirectory (const juce::MemoryBlock& zip, PackageCheckResult& result)
+{
+    std::vector<Entry> entries;
+    for (const auto& record : readZipDirectory (zip, result))
+    {
+        Entry e;
+        e.flags = record.flags;
+        e.method = record.method;
+        e.crc = record.crc;
+        e.compressedSize = record.compressedSize;
+        e.uncompressedSize = record.uncompressedSize;
+        e.externalAttributes = record.externalAttributes;
+        e.localHeaderOffset = record.localHeaderOffset;
+        e.name = juce::String::fromUTF8 (static_cast<const char*> (record.rawName.getData()), (int) record.rawName.getSize());
+        entries.push_back (std::move (e));
     }
     return entries;
 }
