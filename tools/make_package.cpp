@@ -112,6 +112,10 @@ int main (int argc, char* argv[])
     for (const auto& [option, entry] : texts)
         if (options.count (option) != 0)
             contents.set ({ entry, textBlock (options[option]), false });
+    // The layout lists FullName.txt even when it is empty (the installer then
+    // shows the product name).
+    if (options.count ("--product") != 0 && contents.find ("metaData/FullName.txt") == nullptr)
+        contents.set ({ "metaData/FullName.txt", {}, false });
     if (options.count ("--licence") != 0)
         addFile (contents, argumentFile (options["--licence"]), "metaData/license.txt");
     if (options.count ("--logo") != 0)
