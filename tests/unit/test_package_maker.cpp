@@ -401,3 +401,165 @@ TEST (PackageMaker, SameEntriesGiveTheSameBytes)
     EXPECT_EQ (a, b);
 }
 }
+
+//==============================================================================
+// The command-line tool, run on a staging tree as a maker's build runs it.
+namespace
+{
+class MakePackageTool : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = juce::File::createTempFile ("plugwright-make-package");
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+        stage = folder.getChildFile ("stage");
+        put ("licence.txt", "Licence text");
+        put ("logo.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"><rect width=\"10\" height=\"10\"/></svg>");
+        put ("out/reverb-vst64.so", "vst 64 binary");
+        put ("out/Reverb.vst3/Contents/x86_64-win/Reverb.vst3", "vst3 64 binary");
+        put ("out/Reverb.vst3/Contents/Resources/moduleinfo.json", "{}");
+        put ("out/Reverb.aaxplugin/Contents/x64/Reverb.aaxplugin", "aax binary");
+        put ("out/Reverb.aaxplugin/desktop.ini", "[.ShellClassInfo]");
+        put ("impulses/Hall.rvb", "hall");
+        put ("impulses/Rooms/Small.rvb", "small room");
+        put ("Read me.txt", "read me");
+    }
+
+    void TearDown() override { folder.deleteRecursively(); }
+
+    void put (const juce::String& path, const juce::String& content) const
+    {
+        const auto file = stage.getChildFile (path);
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText (content);
+    }
+
+    juce::String at (const juce::String& path) const { return stage.getChildFile (path).getFullPathName(); }
+
+    juce::StringArray fullOptions() const
+    {
+        return { "--product", "Reverb", "--edition", "Studio", "--version", "1.0.0", "--licence", at ("licence.txt"),
+                 "--logo", at ("logo.svg"), "--vst-64", at ("out/reverb-vst64.so"), "--vst3-64", at ("out/Reverb.vst3"),
+                 "--aax", at ("out/Reverb.aaxplugin"), "--library", at ("impulses"), "--extra", at ("Read me.txt") };
+    }
+
+    struct Run
+    {
+        int exitCode;
+        juce::String output;
+    };
+
+    static Run run (const juce::File& output, const juce::StringArray& arguments)
+    {
+        juce::StringArray command (juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                                       .getSiblingFile ("plugwright_make_package").getFullPathName());
+        if (output != juce::File())
+            command.add (output.getFullPathName());
+        command.addArray (arguments);
+        juce::ChildProcess process;
+        if (! process.start (command, juce::ChildProcess::wantStdOut))
+            return { -1, "could not start " + command[0] + ": build plugwright_make_package first" };
+        const auto text = process.readAllProcessOutput();
+        process.waitForProcessToFinish (60000);
+        return { (int) process.getExitCode(), text };
+    }
+
+    static juce::String entryText (const juce::MemoryBlock& zip, const juce::String& name)
+    {
+        juce::MemoryInputStream stream (zip, false);
+        juce::ZipFile reader (stream);
+        const auto* entry = reader.getEntry (name);
+        if (entry == nullptr)
+            return "(missing)";
+        std::unique_ptr<juce::InputStream> in (reader.createStreamForEntry (*entry));
+        return in->readEntireStreamAsString();
+    }
+
+    juce::File folder, stage;
+};
+
+TEST_F (MakePackageTool, MakesAnAcceptedPackageFromBuildOutputs)
+{
+    const auto out = folder.getChildFile ("Reverb.zip");
+    out.replaceWithText ("an older package");
+    const auto made = run (out, fullOptions());
+    ASSERT_EQ (made.exitCode, 0) << made.output;
+
+    juce::MemoryBlock zip;
+    ASSERT_TRUE (out.loadFileAsData (zip));
+    const auto check = checkPackage (zip);
+    EXPECT_FALSE (check.hasErrors()) << describe (check);
+    expectFoldersBeforeContents (namesIn (zip));
+
+    EXPECT_EQ (entryText (zip, "VST 64bit/Reverb.dll"), "vst 64 binary");
+    // The binary of the bundle, not the bundle.
+    EXPECT_EQ (entryText (zip, "VST3 64bit/Reverb.vst3"), "vst3 64 binary");
+    EXPECT_EQ (entryText (zip, "AAX/Reverb.aaxplugin/Contents/x64/Reverb.aaxplugin"), "aax binary");
+    EXPECT_EQ (entryText (zip, "ContentLibrary/Rooms/Small.rvb"), "small room");
+    EXPECT_EQ (entryText (zip, "Read me.txt"), "read me");
+    EXPECT_EQ (entryText (zip, "metaData/productNameAdd.txt"), "Studio");
+    EXPECT_EQ (entryText (zip, "metaData/FullName.txt"), "");
+    EXPECT_FALSE (folder.getChildFile ("Reverb.zip.partial").exists());
+}
+
+TEST_F (MakePackageTool, RefusedPackageIsNotWritten)
+{
+    // A library link that leaves the library, in a package folder given with --from.
+    const auto tree = folder.getChildFile ("tree");
+    ASSERT_EQ (run (folder.getChildFile ("first.zip"), fullOptions()).exitCode, 0);
+    juce::ZipFile (folder.getChildFile ("first.zip")).uncompressTo (tree);
+    ASSERT_TRUE (juce::File ("/etc/hostname").createSymbolicLink (tree.getChildFile ("ContentLibrary/host"), true));
+
+    const auto out = folder.getChildFile ("refused.zip");
+    const auto refused = run (out, { "--from", tree.getFullPathName() });
+    EXPECT_EQ (refused.exitCode, 1) << refused.output;
+    EXPECT_TRUE (refused.output.contains ("error: ContentLibrary/host is a link to \"/etc/hostname\", not to a file beside it"))
+        << refused.output;
+    EXPECT_FALSE (out.exists());
+    EXPECT_FALSE (folder.getChildFile ("refused.zip.partial").exists());
+
+    // The same tree without the link comes out as it went in.
+    tree.getChildFile ("ContentLibrary/host").deleteFile();
+    const auto again = run (folder.getChildFile ("again.zip"), { "--from", tree.getFullPathName() });
+    EXPECT_EQ (again.exitCode, 0) << again.output;
+}
+
+TEST_F (MakePackageTool, UsageAndMissingInputs)
+{
+    const auto out = folder.getChildFile ("p.zip");
+    auto withoutLicence = fullOptions();
+    withoutLicence.removeRange (withoutLicence.indexOf ("--licence"), 2);
+
+    const struct
+    {
+        const char* what;
+        juce::File output;
+        juce::StringArray arguments;
+        int exitCode;
+        const char* firstLine;   // of the standard output, when it matters
+    } cases[] = {
+        { "no output", {}, { "--product", "Reverb" }, 2, nullptr },
+        { "output not a ZIP", folder.getChildFile ("p.txt"), { "--product", "Reverb" }, 2, nullptr },
+        { "unknown option", out, { "--product", "Reverb", "--vst-48", "x" }, 2, nullptr },
+        { "option given twice", out, { "--product", "Reverb", "--product", "Other" }, 2, nullptr },
+        { "plug-in without a product name", out, { "--vst-64", at ("out/reverb-vst64.so") }, 2, nullptr },
+        { "unreadable plug-in", out, { "--product", "Reverb", "--vst-64", at ("out/none.so") }, 1,
+          "error: cannot read " },
+        { "VST3 folder that is no bundle", out, { "--product", "Reverb", "--vst3-64", at ("impulses") }, 1,
+          "error: " },
+        { "no licence", out, withoutLicence, 1,
+          "error: metaData/license.txt missing: the installer reports \"missing licenseTxt\" and quits with exit code 2003" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto result = run (c.output, c.arguments);
+        EXPECT_EQ (result.exitCode, c.exitCode) << c.what << "\n" << result.output;
+        if (c.firstLine != nullptr)
+        {
+            EXPECT_TRUE (result.output.startsWith (c.firstLine)) << c.what << "\n" << result.output;
+        }
+        EXPECT_FALSE (out.exists()) << c.what;
+    }
+}
+}
