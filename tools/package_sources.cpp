@@ -4,7 +4,7 @@
 // (the framework's UTF-8 functions read past the end of malformed text).
 #include "tools/package_maker.h"
 
-#include "engine/entry_paths.h"
+#include "package/utf8_text.h"
 
 #include <iconv.h>
 #include <zlib.h>
@@ -108,11 +108,9 @@ std::optional<juce::String> validUtf8 (const void* bytes, size_t size)
     if (std::find (static_cast<const char*> (bytes), static_cast<const char*> (bytes) + size, '\0')
         != static_cast<const char*> (bytes) + size)
         return {};
-    // iconv refuses overlong forms, surrogates and cut-off sequences.
-    const auto checked = toUtf8 (bytes, size, "UTF-8");
-    if (! checked || checked->size() != size)
+    if (! isValidUtf8 (static_cast<const char*> (bytes), size))
         return {};
-    return juce::String::fromUTF8 (checked->data(), (int) checked->size());
+    return juce::String::fromUTF8 (static_cast<const char*> (bytes), (int) size);
 }
 
 std::optional<juce::String> decodeEntryName (const ZipDirectoryRecord& record, bool& convertedFrom437)
