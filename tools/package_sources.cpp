@@ -6,7 +6,10 @@
 
 #include "package/utf8_text.h"
 
+#include <dirent.h>
 #include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -101,6 +104,75 @@ bool isUnixLink (const ZipDirectoryRecord& record)
 {
     return (record.externalAttributes >> 28) == 0xA;
 }
+
+// The file system's names are bytes. They are listed with readdir and
+// checked before the framework sees them: it builds names as if they were
+// UTF-8, and the text of one that is not overruns its string functions.
+struct FolderChild
+{
+    std::string name;
+    bool isLink = false, isFolder = false;
+};
+
+std::vector<FolderChild> listFolder (const std::string& path)
+{
+    std::vector<FolderChild> children;
+    std::unique_ptr<DIR, int (*) (DIR*)> dir (::opendir (path.c_str()), ::closedir);
+    if (dir == nullptr)
+        return children;
+    while (const auto* entry = ::readdir (dir.get()))
+    {
+        const std::string name = entry->d_name;
+        if (name.empty() || name[0] == '.')
+            continue;   // ".", ".." and hidden files (.DS_Store, .git)
+        struct stat info {};
+        if (::lstat ((path + "/" + name).c_str(), &info) != 0)
+            continue;
+        children.push_back ({ name, S_ISLNK (info.st_mode), S_ISDIR (info.st_mode) });
+    }
+    // Byte order of the names, the same on every machine.
+    std::sort (children.begin(), children.end(), [] (const auto& a, const auto& b) { return a.name < b.name; });
+    return children;
+}
+
+std::optional<juce::String> usableName (const std::string& bytes, const std::string& path, PackageContents& contents)
+{
+    if (auto name = validUtf8 (bytes.data(), bytes.size()))
+        return name;
+    contents.problems.add (fromUtf8Lossy (path.data(), path.size())
+                           + " has a name or link target that is not valid UTF-8 (a legacy code page?): rename it");
+    return {};
+}
+
+void addTreeAt (PackageContents& contents, const std::string& path, const juce::String& prefix)
+{
+    if (prefix.isNotEmpty())
+        contents.set ({ prefix, {}, false });
+
+    for (const auto& child : listFolder (path))
+    {
+        const auto childPath = path + "/" + child.name;
+        const auto name = usableName (child.name, childPath, contents);
+        if (! name)
+            continue;
+        if (child.isLink)
+        {
+            std::string target (4096, '\0');
+            const auto length = ::readlink (childPath.c_str(), target.data(), target.size());
+            target.resize (length > 0 ? (size_t) length : 0);
+            if (const auto text = usableName (target, childPath, contents))
+                contents.set ({ prefix + *name, juce::MemoryBlock (text->toRawUTF8(), text->getNumBytesAsUTF8()), true });
+        }
+        else if (child.isFolder)
+        {
+            addTreeAt (contents, childPath, prefix + *name + "/");
+        }
+        else
+        {
+            addFile (contents, juce::File (juce::String::fromUTF8 (childPath.data(), (int) childPath.size())), prefix + *name);
+        }
+    }
+}
 }
 
 std::optional<juce::String> validUtf8 (const void* bytes, size_t size)
@@ -167,32 +239,7 @@ void addTree (PackageContents& contents, const juce::File& folder, const juce::S
 {
     if (! folder.isDirectory())
         return contents.problems.add (folder.getFullPathName() + " is not a folder");
-
-    if (prefix.isNotEmpty())
-        contents.set ({ prefix, {}, false });
-
-    auto children = folder.findChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, false);
-    // Byte order of the names, the same on every machine.
-    std::sort (children.begin(), children.end(),
-               [] (const juce::File& a, const juce::File& b) { return a.getFileName().compare (b.getFileName()) < 0; });
-
-    for (const auto& child : children)
-    {
-        const auto name = prefix + child.getFileName();
-        if (child.isSymbolicLink())
-        {
-            const auto target = child.getNativeLinkedTarget();
-            contents.set ({ name, juce::MemoryBlock (target.toRawUTF8(), target.getNumBytesAsUTF8()), true });
-        }
-        else if (child.isDirectory())
-        {
-            addTree (contents, child, name + "/");
-        }
-        else
-        {
-            addFile (contents, child, name);
-        }
-    }
+    addTreeAt (contents, folder.getFullPathName().toStdString(), prefix);
 }
 
 void addFile (PackageContents& contents, const juce::File& file, const juce::String& name)

@@ -6,6 +6,9 @@
 
 #include <set>
 
+#include <cstdio>
+#include <unistd.h>
+
 namespace
 {
 // A ZIP as other tools write them: names as raw bytes with or without the
@@ -561,5 +564,34 @@ TEST_F (MakePackageTool, UsageAndMissingInputs)
         }
         EXPECT_FALSE (out.exists()) << c.what;
     }
+}
+}
+
+namespace
+{
+TEST (PackageMaker, FolderTreeNamesThatAreNotUtf8AreRefusedUnread)
+{
+    juce::TemporaryFile temp;
+    const auto root = temp.getFile();
+    ASSERT_TRUE (root.getChildFile ("ContentLibrary").createDirectory().wasOk());
+    root.getChildFile ("ContentLibrary/Plain.lumbra").replaceWithText ("plain");
+    // A name in code page 437 (0x82 is "é"), as a copy from an old volume leaves it.
+    const auto raw = root.getChildFile ("ContentLibrary").getFullPathName().toStdString() + "/Caf\x82.lumbra";
+    {
+        std::unique_ptr<FILE, int (*) (FILE*)> file (std::fopen (raw.c_str(), "w"), std::fclose);
+        ASSERT_NE (file, nullptr);
+    }
+    ASSERT_EQ (::symlink ("Caf\xe9.lumbra", (root.getChildFile ("ContentLibrary").getFullPathName().toStdString() + "/Link.lumbra").c_str()), 0);
+
+    PackageContents contents;
+    addTree (contents, root, {});
+    ASSERT_EQ (contents.problems.size(), 2) << contents.problems.joinIntoString ("\n");
+    EXPECT_TRUE (contents.problems[0].endsWith (juce::String::fromUTF8 ("ContentLibrary/Caf\xef\xbf\xbd.lumbra has a name or link target that is not valid UTF-8 (a legacy code page?): rename it")))
+        << contents.problems[0];
+    EXPECT_TRUE (contents.problems[1].contains ("ContentLibrary/Link.lumbra has a name or link target")) << contents.problems[1];
+    juce::StringArray names;
+    for (const auto& e : contents.entries)
+        names.add (e.name);
+    EXPECT_EQ (names, juce::StringArray ({ "ContentLibrary/", "ContentLibrary/Plain.lumbra" }));
 }
 }
