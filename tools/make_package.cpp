@@ -122,9 +122,10 @@ int main (int argc, char* argv[])
         addFile (contents, argumentFile (options["--logo"]), "metaData/logo.svg");
 
     // Item names follow the product name, given or taken from --from.
+    // A stored name that is not UTF-8 stays unused here; the checker refuses it.
     juce::String product = options["--product"];
     if (const auto* stored = contents.find ("metaData/productName.txt"); product.isEmpty() && stored != nullptr)
-        product = stored->data.toString();
+        product = validUtf8 (stored->data.getData(), stored->data.getSize()).value_or (juce::String());
 
     const std::pair<const char*, juce::String> files[] = { { "--vst-32", "VST 32bit/" + product + ".dll" },
                                                            { "--vst-64", "VST 64bit/" + product + ".dll" },
