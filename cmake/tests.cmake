@@ -56,7 +56,8 @@ set(PLUGWRIGHT_WINDOWS_BUILDS "" CACHE STRING
   "Windows build folders (build-win-<arch>) whose Plugwright.exe the tests check; an x86_64 one also runs the window tests under Wine")
 set(_wine_window_tests
   "${PROJECT_SOURCE_DIR}/tests/window/test_install_cycle.sh"
-  "${PROJECT_SOURCE_DIR}/tests/window/test_failure_prompt.sh")
+  "${PROJECT_SOURCE_DIR}/tests/window/test_failure_prompt.sh"
+  "${PROJECT_SOURCE_DIR}/tests/window/test_links.sh")
 file(GLOB _wine_only_tests CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/window/wine/test_*.sh")
 list(APPEND _wine_window_tests ${_wine_only_tests})
 set(_checked_arches "")

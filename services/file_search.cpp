@@ -76,6 +76,7 @@ void SearchFileThread::run()
         ++entriesExamined;
         return ! threadShouldExit();
     });
+    walkCompleted = ! threadShouldExit();
 }
 
 bool SearchFileThread::waitWhileRunning()
@@ -85,7 +86,6 @@ bool SearchFileThread::waitWhileRunning()
     // milliseconds.
     launchThread (juce::Thread::Priority::normal);
     auto* window = getAlertWindow();
-    bool cancelled = false;
     while (isThreadRunning())
     {
         if (! juce::MessageManager::getInstance()->runDispatchLoopUntil (5))
@@ -93,18 +93,17 @@ bool SearchFileThread::waitWhileRunning()
             // The application is quitting: nothing is dispatched any more.
             signalThreadShouldExit();
             waitForThreadToExit (10000);
-            cancelled = true;
             break;
         }
+        // "Cancel" was pressed, or the framework's poll saw the walk end.
         if (! window->isCurrentlyModal (false))
-        {
-            signalThreadShouldExit();   // "Cancel" was pressed
-            cancelled = true;
-        }
+            signalThreadShouldExit();
     }
     window->exitModalState (0);
     window->setVisible (false);
-    return cancelled;
+    // Asked of the walk itself, since the window leaves its modal state in
+    // both cases.
+    return ! walkCompleted;
 }
 
 SearchFileThread::InternalTimer::InternalTimer (std::function<void()> callbackToUse)

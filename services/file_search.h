@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <functional>
 
 // Finds folders or files (`typesToFind`: juce::File::findDirectories or
@@ -69,4 +70,5 @@ private:
     bool recursive;
     juce::StringArray patterns;
     std::unique_ptr<CancelButton> cancelButton;
+    std::atomic<bool> walkCompleted { false };   // written by the worker, read after it ended
 };

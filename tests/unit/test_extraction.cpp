@@ -117,17 +117,21 @@ TEST_F (Extraction, HostileEntryNamesWriteNothingOutsideTheDestination)
             package.file (tc.entry, "payload");
         auto c = start (package);
         const auto dest = sandbox.makeFolder ("a/b/Dest");
+        // The whole sandbox, before and after: the home folder ("~") lies in it too.
+        const auto listSandbox = [&sandbox]
+        {
+            juce::StringArray paths;
+            for (const auto& e : juce::RangedDirectoryIterator (sandbox.root, true, "*", juce::File::findFilesAndDirectories))
+                paths.add (e.getFile().getFullPathName());
+            paths.sort (false);
+            return paths;
+        };
+        const auto before = listSandbox();
 
         const auto error = c->extractEntries ("Kit/", dest);
 
         EXPECT_TRUE (error.isNotEmpty());
-        juce::Array<juce::File> everything;
-        // The whole sandbox: the home folder ("~") lies in it too.
-        for (const auto& e : juce::RangedDirectoryIterator (sandbox.root, true, "*", juce::File::findFilesAndDirectories))
-            everything.add (e.getFile());
-        for (const auto& f : everything)
-            EXPECT_TRUE (f == dest || f.isAChildOf (dest) || dest.isAChildOf (f)) << f.getFullPathName();
-        EXPECT_EQ (dest.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+        EXPECT_EQ (listSandbox(), before);
     }
 }
 

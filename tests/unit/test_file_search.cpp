@@ -166,7 +166,7 @@ TEST (FileSearch, ALongSearchComesIntoSightAfterOneSecondOnly)
         if (isInSight (w) && firstInSight == 0)
             firstInSight = elapsed;
         everInSightEarly = everInSightEarly || (isInSight (w) && elapsed < 900);
-        if (elapsed > 1500)
+        if (firstInSight != 0 || elapsed > 5000)
             disk.released = true;
         return disk.released.load();
     };

@@ -1,25 +1,8 @@
 #include "support/fake_platform.h"
+#include "support/file_checks.h"
 #include "support/installer_fixture.h"
 
-#include <sys/stat.h>
-
 using Installation = InstallerFixture;
-
-namespace
-{
-juce::MemoryBlock contentOf (const juce::File& file)
-{
-    juce::MemoryBlock data;
-    file.loadFileAsData (data);
-    return data;
-}
-
-bool isWritable (const juce::File& f)
-{
-    struct stat info {};
-    return ::stat (f.getFullPathName().toRawUTF8(), &info) == 0 && (info.st_mode & S_IWUSR) != 0;
-}
-}
 
 TEST_F (Installation, InstallsEveryTickedTargetAndRemembersItsFolder)
 {
@@ -65,8 +48,8 @@ TEST_F (Installation, InstallsEveryTickedTargetAndRemembersItsFolder)
 
     // Folder items carry the read-only attribute on themselves only.
     const auto bundle = prefix.driveC().getChildFile ("Program Files/Common Files/Avid/Audio/Plug-Ins/Tessarine/Lumbra.aaxplugin");
-    EXPECT_FALSE (isWritable (bundle));
-    EXPECT_TRUE (isWritable (bundle.getChildFile ("desktop.ini")));
+    EXPECT_FALSE (ownerMayWrite (bundle));
+    EXPECT_TRUE (ownerMayWrite (bundle.getChildFile ("desktop.ini")));
 }
 
 TEST_F (Installation, ReinstallingRemovesTheEarlierItemFirst)

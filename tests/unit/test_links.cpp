@@ -2,21 +2,13 @@
 // program runs with administrator rights, and a link that a standard user
 // planted in a folder it empties must never lead it elsewhere.
 #include "platform/platform.h"
+#include "support/file_checks.h"
 #include "support/installer_fixture.h"
-
-#include <sys/stat.h>
 
 using Links = InstallerFixture;
 
 namespace
 {
-juce::MemoryBlock contentOf (const juce::File& file)
-{
-    juce::MemoryBlock data;
-    file.loadFileAsData (data);
-    return data;
-}
-
 const char* libraryPath = "ProgramData/Tessarine/Lumbra/Library.Lumbra";
 const char* bundlePath = "Program Files/Common Files/Avid/Audio/Plug-Ins/Tessarine/Lumbra.aaxplugin";
 
@@ -34,13 +26,6 @@ void expectOutsideUntouched (const juce::File& outside)
 {
     for (const auto* name : { "notes.txt", "impulse.lumbra", "deep/older.lumbra_relocated" })
         EXPECT_EQ (outside.getChildFile (name).loadFileAsString(), "keep") << name;
-}
-
-// The owner's write bit (root may write whatever the bits say).
-bool ownerMayWrite (const juce::File& f)
-{
-    struct stat info {};
-    return ::stat (f.getFullPathName().toRawUTF8(), &info) == 0 && (info.st_mode & S_IWUSR) != 0;
 }
 
 enum class Step { uninstall, reinstall };

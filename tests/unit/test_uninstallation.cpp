@@ -1,4 +1,5 @@
 #include "support/fake_platform.h"
+#include "support/file_checks.h"
 #include "support/installer_fixture.h"
 
 #include <sys/stat.h>
@@ -119,11 +120,7 @@ TEST_F (Removal, AReadOnlyFolderItemIsMadeWritableBeforeItsFilesGo)
 
     EXPECT_FALSE (sub.getChildFile ("a.lumbra").exists());
     for (const auto& kept : { library, sub, sub.getChildFile ("mine.wav") })
-    {
-        struct stat info {};
-        ASSERT_EQ (::stat (kept.getFullPathName().toRawUTF8(), &info), 0);
-        EXPECT_NE (info.st_mode & S_IWUSR, 0u) << kept.getFullPathName();
-    }
+        EXPECT_TRUE (ownerMayWrite (kept)) << kept.getFullPathName();
 }
 
 TEST_F (Removal, TheRemovalRunVisitsTickedTargetsAndQuits)
