@@ -55,6 +55,12 @@ function(plugwright_windows_identity target package_zip)
   elseif(PLUGWRIGHT_HOST_TOOLS_DIR)
     set(tool "${PLUGWRIGHT_HOST_TOOLS_DIR}/plugwright_make_identity")
     set(tool_depends "${tool}")
+  elseif(PLUGWRIGHT_HOST_MAKE_PACKAGE)
+    # A plug-in project's cross build names the host build's package maker
+    # (cmake/package_maker.cmake); the identity tool lies beside it.
+    get_filename_component(host_dir "${PLUGWRIGHT_HOST_MAKE_PACKAGE}" DIRECTORY)
+    set(tool "${host_dir}/plugwright_make_identity")
+    set(tool_depends "${tool}")
   else()
     message(FATAL_ERROR "${target}: a cross build needs -DPLUGWRIGHT_HOST_TOOLS_DIR=<native build folder> "
       "holding plugwright_make_identity (tools/windows/build-windows.sh passes it)")
@@ -79,7 +85,7 @@ function(plugwright_windows_identity target package_zip)
       "-DPKCS12=${PLUGWRIGHT_SIGN_PKCS12}"
       "-DPASSWORD_FILE=${PLUGWRIGHT_SIGN_PASSWORD_FILE}"
       "-DTIMESTAMP_URL=${PLUGWRIGHT_SIGN_TIMESTAMP_URL}"
-      -P "${PROJECT_SOURCE_DIR}/cmake/finish_installer.cmake"
+      -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/finish_installer.cmake"
     VERBATIM)
 endfunction()
 

@@ -36,22 +36,28 @@ else()
   set(PLUGWRIGHT_EMBEDDED_PACKAGE "${PLUGWRIGHT_DEMO_PACKAGE}")
 endif()
 
-if(WIN32)
-  set(PLUGWRIGHT_BLOCK_SECTION ".section .rdata,\"dr\"")
-  set(PLUGWRIGHT_TABLE_SECTION "${PLUGWRIGHT_BLOCK_SECTION}")
-  set(PLUGWRIGHT_STACK_NOTE "")
-else()
-  set(PLUGWRIGHT_BLOCK_SECTION ".section .rodata")
-  # The address table needs relocating in a position-independent executable.
-  set(PLUGWRIGHT_TABLE_SECTION ".section .data.rel.ro,\"aw\"")
-  set(PLUGWRIGHT_STACK_NOTE ".section .note.GNU-stack,\"\",@progbits")
-endif()
-# 32-bit Windows decorates C symbols with a leading underscore.
-if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
-  set(PLUGWRIGHT_SYMBOL_PREFIX "_")
-else()
-  set(PLUGWRIGHT_SYMBOL_PREFIX "")
-endif()
+# The assembler's sections and symbol names for the target system. A macro,
+# so that the installer functions set them again where they are called: a
+# plug-in project's folders do not see this folder's variables.
+macro(_plugwright_block_sections)
+  if(WIN32)
+    set(PLUGWRIGHT_BLOCK_SECTION ".section .rdata,\"dr\"")
+    set(PLUGWRIGHT_TABLE_SECTION "${PLUGWRIGHT_BLOCK_SECTION}")
+    set(PLUGWRIGHT_STACK_NOTE "")
+  else()
+    set(PLUGWRIGHT_BLOCK_SECTION ".section .rodata")
+    # The address table needs relocating in a position-independent executable.
+    set(PLUGWRIGHT_TABLE_SECTION ".section .data.rel.ro,\"aw\"")
+    set(PLUGWRIGHT_STACK_NOTE ".section .note.GNU-stack,\"\",@progbits")
+  endif()
+  # 32-bit Windows decorates C symbols with a leading underscore.
+  if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(PLUGWRIGHT_SYMBOL_PREFIX "_")
+  else()
+    set(PLUGWRIGHT_SYMBOL_PREFIX "")
+  endif()
+endmacro()
+_plugwright_block_sections()
 
 # An object library holding `package_zip` as package blocks. The package
 # checker (cmake/package_check.cmake) runs on the package first and a broken
@@ -61,6 +67,7 @@ function(plugwright_add_package_blocks target package_zip)
   if(ARG_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "plugwright_add_package_blocks: unknown arguments: ${ARG_UNPARSED_ARGUMENTS}")
   endif()
+  _plugwright_block_sections()
   set(check_command)
   set(check_depends)
   set(action "Splitting")
@@ -76,6 +83,13 @@ function(plugwright_add_package_blocks target package_zip)
     endif()
   endif()
 
+  if(NOT CMAKE_ASM_COMPILE_OBJECT)
+    message(FATAL_ERROR "${target}: the package blocks are assembled, and ASM is not enabled here: "
+                        "add ASM to the languages of your project(), e.g. project(MyPlugin LANGUAGES C CXX ASM)")
+  endif()
+  # Called from a plug-in project's own folders too: paths of this repository
+  # come from this file's place, not from the calling project.
+  get_filename_component(root "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/.." ABSOLUTE)
   set(asm "${CMAKE_BINARY_DIR}/package/${target}.S")
   add_custom_command(
     OUTPUT "${asm}"
@@ -84,8 +98,8 @@ function(plugwright_add_package_blocks target package_zip)
       -DPACKAGE=${package_zip} -DOUTPUT=${asm}
       "-DSECTION=${PLUGWRIGHT_BLOCK_SECTION}" "-DTABLE_SECTION=${PLUGWRIGHT_TABLE_SECTION}" "-DSTACK_NOTE=${PLUGWRIGHT_STACK_NOTE}"
       -DSYMBOL_PREFIX=${PLUGWRIGHT_SYMBOL_PREFIX}
-      -P "${PROJECT_SOURCE_DIR}/package/write_blocks_asm.cmake"
-    DEPENDS "${package_zip}" "${PROJECT_SOURCE_DIR}/package/write_blocks_asm.cmake" ${check_depends}
+      -P "${root}/package/write_blocks_asm.cmake"
+    DEPENDS "${package_zip}" "${root}/package/write_blocks_asm.cmake" ${check_depends}
     COMMENT "${action} ${package_zip} into package blocks"
     VERBATIM)
   set_source_files_properties("${asm}" PROPERTIES OBJECT_DEPENDS "${package_zip}")
@@ -96,7 +110,8 @@ endfunction()
 # compiled program code, so a new package costs one assembly and one link.
 function(plugwright_add_installer name package_zip)
   plugwright_add_package_blocks(${name}_package_blocks "${package_zip}" ${ARGN})
-  add_executable(${name} app/main.cpp app/application.cpp package/embedded_package.cpp)
+  get_filename_component(root "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/.." ABSOLUTE)
+  add_executable(${name} "${root}/app/main.cpp" "${root}/app/application.cpp" "${root}/package/embedded_package.cpp")
   target_link_libraries(${name} PRIVATE plugwright_core ${name}_package_blocks)
   plugwright_enable_warnings(${name})
   plugwright_platform_executable(${name})

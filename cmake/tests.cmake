@@ -8,9 +8,10 @@ file(GLOB PLUGWRIGHT_TEST_SOURCES CONFIGURE_DEPENDS
   "${PROJECT_SOURCE_DIR}/tests/support/*.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/*.cpp")
 add_executable(plugwright_tests ${PLUGWRIGHT_TEST_SOURCES})
-target_link_libraries(plugwright_tests PRIVATE plugwright_core plugwright_package_check plugwright_exe_identity GTest::gtest)
+target_link_libraries(plugwright_tests PRIVATE plugwright_core plugwright_package_check plugwright_package_maker plugwright_exe_identity
+  PkgConfig::PLUGWRIGHT_MINIZIP GTest::gtest)
 # The checker's tests run the generator and the checker themselves.
-add_dependencies(plugwright_tests plugwright_check_package plugwright_make_demo_package)
+add_dependencies(plugwright_tests plugwright_check_package plugwright_make_demo_package plugwright_make_package)
 target_include_directories(plugwright_tests PRIVATE "${PROJECT_SOURCE_DIR}/tests")
 target_compile_definitions(plugwright_tests PRIVATE PLUGWRIGHT_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
 plugwright_enable_warnings(plugwright_tests)
@@ -25,6 +26,20 @@ plugwright_add_demo_variant("${_variants}/no-vst3-64.zip" "VST3 64bit/")
 plugwright_add_installer(Plugwright_no_version "${_variants}/no-version.zip" NO_CHECK)
 plugwright_add_installer(Plugwright_no_metadata "${_variants}/no-metadata.zip" NO_CHECK)
 plugwright_add_installer(Plugwright_no_vst3_64 "${_variants}/no-vst3-64.zip" NO_CHECK)
+
+# Installers made the way makers make them (tests/window/test_made_packages.sh):
+# from a plug-in project's own targets, and from packages zipped by other
+# tools (no folder entries; names in code page 437) that the maker puts right.
+set(_foreign "${CMAKE_BINARY_DIR}/test-packages/foreign")
+add_custom_command(
+  OUTPUT "${_foreign}/zip-r-D.zip" "${_foreign}/cp437.zip"
+  COMMAND bash "${PROJECT_SOURCE_DIR}/tests/maker/make_foreign_zips.sh" "${_foreign}"
+  DEPENDS "${PROJECT_SOURCE_DIR}/tests/maker/make_foreign_zips.sh"
+  COMMENT "Zipping packages as other tools do"
+  VERBATIM)
+plugwright_add_product_installer(Plugwright_from_zip_r_D FROM "${_foreign}/zip-r-D.zip")
+plugwright_add_product_installer(Plugwright_from_cp437 FROM "${_foreign}/cp437.zip")
+add_subdirectory("${PROJECT_SOURCE_DIR}/tests/maker/sample_plugin" "${CMAKE_BINARY_DIR}/sample_plugin")
 
 file(GLOB PLUGWRIGHT_WINDOW_TESTS CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/window/test_*.sh")
 foreach(script IN LISTS PLUGWRIGHT_WINDOW_TESTS)

@@ -8,6 +8,13 @@ bool isSpecialSegment (const juce::String& segment)
 {
     return segment == ".." || segment == "~";
 }
+
+// The framework reads a relative path that begins with '~' as a home folder
+// ("~" or "~name") on Linux.
+bool startsLikeAHomeFolder (const juce::String& path)
+{
+    return path.startsWithChar ('~');
+}
 }
 
 bool isEntryPathSeparator (juce::juce_wchar c)
@@ -32,7 +39,8 @@ juce::String getRelativeEntryPath (const juce::String& entryName, const juce::St
 
 bool isSafeRelativePath (const juce::String& path)
 {
-    if (! isValidUtf8 (path) || path.isEmpty() || isEntryPathSeparator (path[0]) || path.containsChar (':'))
+    if (! isValidUtf8 (path) || path.isEmpty() || isEntryPathSeparator (path[0]) || path.containsChar (':')
+        || startsLikeAHomeFolder (path))
         return false;
     for (const auto& segment : juce::StringArray::fromTokens (path, "/\\", {}))
         if (isSpecialSegment (segment))
@@ -43,7 +51,7 @@ bool isSafeRelativePath (const juce::String& path)
 bool isPlainSiblingName (const juce::String& name)
 {
     return isValidUtf8 (name) && name.isNotEmpty() && name != "." && ! isSpecialSegment (name)
-        && ! name.containsAnyOf ("/\\:");
+        && ! startsLikeAHomeFolder (name) && ! name.containsAnyOf ("/\\:");
 }
 
 bool isSafeProductName (const juce::String& name)

@@ -17,11 +17,12 @@ bool isEntryPathSeparator (juce::juce_wchar c);
 juce::String getRelativeEntryPath (const juce::String& entryName, const juce::String& prefix, bool& isFolder);
 
 // A relative path that stays inside its destination: valid UTF-8, not empty,
-// no leading separator, no ".." segment, no "~" segment (the framework reads
-// a leading "~" as the home folder), no drive letter.
+// no leading separator or '~' (the framework reads "~" and "~name" at the
+// start as a home folder), no ".." or "~" segment, no drive letter.
 bool isSafeRelativePath (const juce::String& path);
 
-// A symbolic link's target that names a file in the link's own folder.
+// A symbolic link's target that names a file in the link's own folder (and
+// does not begin with '~').
 bool isPlainSiblingName (const juce::String& name);
 
 // A product name that can stand in folder and file names: valid UTF-8 (and

@@ -68,11 +68,15 @@ juce::String MainContentComponent::extractEntries (const juce::String& prefix, c
 
         if (entry->isSymbolicLink)
         {
-            const auto linkTarget = stream->readEntireStreamAsString();
-            if (! isPlainSiblingName (linkTarget))
+            juce::MemoryBlock text;
+            readWholeEntry (*stream, text);
+            const auto linkTarget = fromUtf8Lossy (static_cast<const char*> (text.getData()), text.getSize());
+            const auto linkTargetFile = target.getParentDirectory().getChildFile (linkTarget);
+            if (! isValidUtf8 (static_cast<const char*> (text.getData()), text.getSize()) || ! isPlainSiblingName (linkTarget)
+                || linkTargetFile.getParentDirectory() != target.getParentDirectory())
                 return "Refused symbolic link outside its folder: " + target.getFullPathName();
 
-            const auto linkTargetPath = target.getParentDirectory().getChildFile (linkTarget).getFullPathName();
+            const auto linkTargetPath = linkTargetFile.getFullPathName();
             if (! getPlatform().createSymbolicLink (target, linkTargetPath))
                 return "Failed to create symbolic link: " + target.getFullPathName();
             continue;

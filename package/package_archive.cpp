@@ -39,10 +39,10 @@ juce::String MainContentComponent::readEntryAsText (const juce::String& entryNam
     if (stream == nullptr)
         return {};
 
-    juce::MemoryOutputStream data;
-    data.writeFromInputStream (*stream, -1);
+    juce::MemoryBlock data;
+    readWholeEntry (*stream, data);
     const auto* bytes = static_cast<const char*> (data.getData());
-    const auto size = data.getDataSize();
+    const auto size = data.getSize();
 
     // UTF-16 with its byte-order mark is the framework's to decode; anything
     // else must be UTF-8, and malformed bytes are shown as U+FFFD instead of

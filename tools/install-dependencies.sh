@@ -9,7 +9,7 @@ packages=(
   juce-modules-source zlib1g-dev libpng-dev libjpeg-dev
   libgtest-dev
   xvfb xdotool x11-utils imagemagick
-  unzip
+  unzip zip libminizip-dev
 )
 
 missing=()

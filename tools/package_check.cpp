@@ -102,7 +102,11 @@ void reportNameEncoding (const Entry& e, const char* bytes, size_t length, Packa
                           "which is right only if the tool that made the package wrote UTF-8." + remake);
 }
 
-std::vector<Entry> readCentralDirectory (const juce::MemoryBlock& zip, PackageCheckResult& result)
+}
+
+// The central directory as stored, for the checks below and for the package
+// maker, which needs the names' raw bytes and the records' other fields.
+std::vector<ZipDirectoryRecord> readZipDirectory (const juce::MemoryBlock& zip, PackageCheckResult& result)
 {
     const auto* bytes = static_cast<const char*> (zip.getData());
     const auto size = (juce::int64) zip.getSize();
@@ -135,7 +139,7 @@ std::vector<Entry> readCentralDirectory (const juce::MemoryBlock& zip, PackageCh
         return {};
     }
 
-    std::vector<Entry> entries;
+    std::vector<ZipDirectoryRecord> entries;
     auto pos = start;
     for (int i = 0; i < declared; ++i)
     {
@@ -148,23 +152,49 @@ std::vector<Entry> readCentralDirectory (const juce::MemoryBlock& zip, PackageCh
             break;
         }
 
-        Entry e;
+        ZipDirectoryRecord e;
+        e.versionMadeBy = read16 (record + 4);
         e.flags = read16 (record + 8);
         e.method = read16 (record + 10);
+        e.modificationTime = read16 (record + 12);
+        e.modificationDate = read16 (record + 14);
         e.crc = read32 (record + 16);
         e.compressedSize = read32 (record + 20);
         e.uncompressedSize = read32 (record + 24);
         e.externalAttributes = read32 (record + 38);
         e.localHeaderOffset = read32 (record + 42);
-        const auto* nameBytes = record + 46;
-        const size_t nameLength = read16 (record + 28);
+        e.rawName.append (record + 46, read16 (record + 28));
+        if (pos + 46 + read16 (record + 28) + read16 (record + 30) <= end)
+            e.extraField.append (record + 46 + read16 (record + 28), read16 (record + 30));
+        entries.push_back (std::move (e));
+
+        pos += 46 + read16 (record + 28) + read16 (record + 30) + read16 (record + 32);
+    }
+    return entries;
+}
+
+namespace
+{
+std::vector<Entry> readCentralDirectory (const juce::MemoryBlock& zip, PackageCheckResult& result)
+{
+    std::vector<Entry> entries;
+    for (const auto& record : readZipDirectory (zip, result))
+    {
+        Entry e;
+        e.flags = record.flags;
+        e.method = record.method;
+        e.crc = record.crc;
+        e.compressedSize = record.compressedSize;
+        e.uncompressedSize = record.uncompressedSize;
+        e.externalAttributes = record.externalAttributes;
+        e.localHeaderOffset = record.localHeaderOffset;
+        const auto* nameBytes = static_cast<const char*> (record.rawName.getData());
+        const size_t nameLength = record.rawName.getSize();
         e.rawName.assign (nameBytes, nameLength);
         e.validName = isValidUtf8 (nameBytes, nameLength);
         e.name = e.validName ? juce::String::fromUTF8 (nameBytes, (int) nameLength) : fromUtf8Lossy (nameBytes, nameLength);
         reportNameEncoding (e, nameBytes, nameLength, result);
         entries.push_back (std::move (e));
-
-        pos += 46 + read16 (record + 28) + read16 (record + 30) + read16 (record + 32);
     }
     return entries;
 }

@@ -77,6 +77,21 @@ struct PackageCheckResult
 // The size of one block compiled into the installer (package/write_blocks_asm.cmake).
 constexpr juce::int64 packageBlockSize = 1000000;
 
+// One record of a ZIP's central directory as stored: the name as its raw
+// bytes, whatever encoding its flags claim.
+struct ZipDirectoryRecord
+{
+    juce::MemoryBlock rawName, extraField;
+    juce::uint16 versionMadeBy = 0, flags = 0, method = 0, modificationTime = 0, modificationDate = 0;
+    juce::uint32 crc = 0, compressedSize = 0, uncompressedSize = 0;
+    juce::uint32 externalAttributes = 0, localHeaderOffset = 0;
+};
+
+// The central directory of `zip`, record by record as juce::ZipFile walks
+// it. A missing or broken directory is reported into `result` (notAZip,
+// damagedDirectory, unsupportedEntry) with the records read up to there.
+std::vector<ZipDirectoryRecord> readZipDirectory (const juce::MemoryBlock& zip, PackageCheckResult& result);
+
 // Checks the package held in `zip`. Decoding the logo builds drawables, so
 // the framework's GUI part must be initialised (ScopedJuceInitialiser_GUI).
 PackageCheckResult checkPackage (const juce::MemoryBlock& zip);

@@ -29,13 +29,13 @@ TEST (EntryPaths, SegmentsThatLeaveTheDestinationAreRefused)
         { "a.txt", true },          { "Sub/a.txt", true },     { "a~b/~x", true },   { "x~", true },
         { "..", false },            { "a/../../b", false },    { "/abs", false },    { "C:/x", false },
         { "~", false },             { "~/x.txt", false },      { "a/~/x", false },   { "a\\~\\x", false },
-        { "", false },
+        { "", false },              { "~root/x", false },      { "~x", false },
     };
     for (const auto& c : cases)
         EXPECT_EQ (isSafeRelativePath (c.path), c.safe) << c.path;
 
     EXPECT_TRUE (isPlainSiblingName ("Hall.lumbra"));
-    for (const auto* name : { "~", "..", ".", "", "a/b", "C:x" })
+    for (const auto* name : { "~", "~root", "~.", "..", ".", "", "a/b", "C:x" })
         EXPECT_FALSE (isPlainSiblingName (name)) << name;
 }
 

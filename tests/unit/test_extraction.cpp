@@ -105,6 +105,8 @@ TEST_F (Extraction, HostileEntryNamesWriteNothingOutsideTheDestination)
         { "Kit/~/x", false, "" },
         { "Kit/~/", false, "" },
         { "Kit/link5", true, "~" },
+        { "Kit/link6", true, "~root" },
+        { "Kit/~x/y", false, "" },
     };
     for (const auto& tc : cases)
     {

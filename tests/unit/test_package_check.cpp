@@ -309,8 +309,11 @@ TEST (PackageCheck, EntriesAndLinksBelowATildeAreRefused)
     const auto entry = checkPackage (zipOf (TestPackage::demo().folder ("ContentLibrary/~/").file ("ContentLibrary/~/x.txt", "x")));
     EXPECT_TRUE (reports (entry, Kind::unsafePath, "ContentLibrary/~/x.txt")) << describe (entry);
 
-    const auto link = checkPackage (zipOf (TestPackage::demo().symlink ("ContentLibrary/home", "~")));
-    EXPECT_TRUE (reports (link, Kind::unsafeLink, "ContentLibrary/home")) << describe (link);
+    for (const auto* text : { "~", "~root", "~." })
+    {
+        const auto link = checkPackage (zipOf (TestPackage::demo().symlink ("ContentLibrary/home", text)));
+        EXPECT_TRUE (reports (link, Kind::unsafeLink, "ContentLibrary/home")) << text << "\n" << describe (link);
+    }
 }
 
 TEST (PackageCheck, LibraryRowFromNeighbourNamesTheEntryThatMadeIt)
