@@ -15,8 +15,8 @@
 #
 # ccache is off (CCACHE_DISABLE=1): a cache hit would hand the second build
 # the first build's objects and hide any difference. So every build compiles
-# the JUCE modules again: with --windows, expect about half an hour on two
-# idle cores. Both builds get the SOURCE_DATE_EPOCH this checkout's build
+# the JUCE modules again: the Linux-only run took 41 min on a loaded two-core
+# machine (11 min of CPU time); --windows adds two cross builds per copy. Both builds get the SOURCE_DATE_EPOCH this checkout's build
 # would take (the copies have no git history). Exits 0 when every file matches,
 # 1 when one differs (its first differing bytes are shown), 2 on bad usage.
 set -euo pipefail
