@@ -8,14 +8,19 @@
 //       final box, and waits for the program to end. Prints one line of
 //       key=value pairs:
 //         startup_ms   process start until the main window is mapped at its full
-//                      size (the framework maps it once before, at 128x128 in
-//                      the corner, when the native title bar is switched on;
-//                      the content, and so the start-up work, comes after that)
+//                      size
+//         placeholder_ms  how long the main window was mapped at another size
+//                      before that (0 when it appears at its full size)
+//         early_windows   other top-level windows mapped before it
 //         prepare_ms   "I Agree" released until the rows are drawn
 //         plan_ms      "Install Now!" released until the confirmation box is mapped
 //         install_ms   confirmation box gone until "Installation has finished!" is mapped
 //         maxrss_kb    peak resident set of the program (wait4)
 //         startup_hwm_kb               its peak resident set when the main window is mapped
+//         startup_vmpeak_kb            its peak address space then (VmPeak)
+//         peak_anon_kb                 its largest anonymous resident memory (RssAnon,
+//                                      sampled every 5 ms while the driver waits)
+//         vmpeak_kb                    its peak address space while the final box is shown
 //         end_anon_kb, end_file_kb     its anonymous and file-backed resident memory
 //                                      while "Installation has finished!" is shown
 //         exit         the program's exit status
@@ -152,9 +157,10 @@ public:
     }
 
     // Handles the X events queued so far; remembers when windows appeared
-    // and disappeared.
+    // and disappeared. Samples the program's anonymous memory on the way.
     void pump()
     {
+        sampleMemory();
         while (XPending (display) > 0)
         {
             XEvent e;
@@ -347,8 +353,33 @@ public:
     long long startNs = 0, endNs = 0;
     int exitStatus = -1;
     long maxRssKb = 0;
+    long peakAnonKb = 0;
+
+    // Top-level windows other than `w` mapped before time `t`.
+    int countMappedBefore (Window w, long long t) const
+    {
+        int n = 0;
+        for (const auto& [other, info] : mapped)
+            n += (other != w && info.mappedNs < t) ? 1 : 0;
+        return n;
+    }
 
 private:
+    void sampleMemory()
+    {
+        const long long t = nowNs();
+        if (pid <= 0 || t - lastSampleNs < 5000000LL)
+            return;
+        lastSampleNs = t;
+        std::ifstream in ("/proc/" + std::to_string (pid) + "/status");
+        std::string line;
+        while (std::getline (in, line))
+            if (line.compare (0, 8, "RssAnon:") == 0)
+                peakAnonKb = std::max (peakAnonKb, std::strtol (line.c_str() + 8, nullptr, 10));
+    }
+
+    long long lastSampleNs = 0;
+
     std::string titleOf (Window w)
     {
         XTextProperty property {};
@@ -424,6 +455,9 @@ int install (const std::string& program, const std::string& prefix, const std::s
     s.waitFor ("the main window at 800x600", 60000, [&] { return s.sizedAt (main, 800, 600) >= 0; });
     const long long mainMapped = std::max (s.mappedAt (main), s.sizedAt (main, 800, 600));
     const long startupHwmKb = statusField (s.pid, "VmHWM");
+    const long startupVmPeakKb = statusField (s.pid, "VmPeak");
+    const long long placeholderNs = std::max (0LL, s.sizedAt (main, 800, 600) - s.mappedAt (main));
+    const int earlyWindows = s.countMappedBefore (main, mainMapped);
     s.waitFor ("the licence screen to be painted", 30000, [&] { return s.painted (main); });
     sleepMs (100);
 
@@ -459,6 +493,7 @@ int install (const std::string& program, const std::string& prefix, const std::s
     s.waitFor ("the final box to be painted", 30000, [&] { return s.painted (finished); });
     sleepMs (100);
     const long endAnonKb = statusField (s.pid, "RssAnon"), endFileKb = statusField (s.pid, "RssFile");
+    const long vmPeakKb = statusField (s.pid, "VmPeak");
     s.pressReturnIn (finished, finishedTitle);
     s.waitForExit (60000);
 
@@ -474,6 +509,8 @@ int install (const std::string& program, const std::string& prefix, const std::s
 
     std::printf ("exit=%d maxrss_kb=%ld startup_hwm_kb=%ld end_anon_kb=%ld end_file_kb=%ld", s.exitStatus,
                  s.maxRssKb, startupHwmKb, endAnonKb, endFileKb);
+    std::printf (" peak_anon_kb=%ld vmpeak_kb=%ld startup_vmpeak_kb=%ld placeholder_ms=%.3f early_windows=%d",
+                 s.peakAnonKb, vmPeakKb, startupVmPeakKb, toMs (placeholderNs), earlyWindows);
     for (const auto& span : spans)
         std::printf (" %s_ms=%.3f", span.name, toMs (span.to - span.from));
 

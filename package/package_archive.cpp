@@ -1,16 +1,14 @@
-// The package archive: the embedded blocks joined in memory and opened with
-// the framework's ZIP reader, and the operations that read its entries.
+// The package archive: the embedded blocks opened where they lie with the
+// framework's ZIP reader, and the operations that read its entries.
 #include "screens/main_component.h"
 
-#include "package/package_source.h"
+#include "package/package_block_stream.h"
 
 void MainContentComponent::openPackageArchive (const PackageSource& package)
 {
-    for (const auto& block : package.getBlocks())
-        packageData.write (block.data, block.size);
-
-    auto* input = new juce::MemoryInputStream (packageData.getData(), packageData.getDataSize(), false);
-    packageArchive = std::make_unique<juce::ZipFile> (input, true);
+    // Opening reads the end record and the central directory only; entry
+    // data is read from the blocks when an entry stream asks for it.
+    packageArchive = std::make_unique<juce::ZipFile> (new PackageBlockInputSource (package));
 
     for (int i = 0; i < packageArchive->getNumEntries(); ++i)
         setupLog << packageArchive->getEntry (i)->filename << "\n";
@@ -36,6 +34,25 @@ bool MainContentComponent::hasEntriesWithPrefix (const juce::String& prefix) con
     return false;
 }
 
+namespace
+{
+// The bytes a stream yields, read through a small buffer: the count is what
+// reading the whole entry into memory would give, without holding it (an
+// entry may be hundreds of megabytes, or claim more than it holds).
+juce::int64 countBytesToEnd (juce::InputStream& stream)
+{
+    juce::HeapBlock<char> buffer (65536);
+    juce::int64 total = 0;
+    for (;;)
+    {
+        const int count = stream.read (buffer, 65536);
+        if (count <= 0)
+            return total;
+        total += count;
+    }
+}
+}
+
 juce::int64 MainContentComponent::getDataSizeOfEntriesWithPrefix (const juce::String& prefix)
 {
     juce::int64 total = 0;
@@ -47,10 +64,7 @@ juce::int64 MainContentComponent::getDataSizeOfEntriesWithPrefix (const juce::St
 
         std::unique_ptr<juce::InputStream> stream (createStreamForEntry (entry->filename));
         if (stream != nullptr && ! entry->isSymbolicLink)
-        {
-            juce::MemoryBlock data;
-            total += (juce::int64) stream->readIntoMemoryBlock (data);
-        }
+            total += countBytesToEnd (*stream);
     }
     return total;
 }
