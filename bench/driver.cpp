@@ -92,8 +92,10 @@ const int rightButtonX = 600, buttonsY = 550;
 // A pixel of the Uninstall button, dark header colour until the rows are ready.
 const int uninstallX = 705, uninstallY = 85;
 const unsigned long headerColour = 0x001F36;
-// The licence screen fades out for one second after "I Agree".
+// The licence screen fades out for one second after "I Agree"; until it has,
+// this pixel between the two columns of rows is not yet the background.
 const int licenceFadeMs = 1000;
+const int gapX = 400, gapY = 150;
 
 class Session
 {
@@ -476,6 +478,9 @@ int install (const std::string& program, const std::string& prefix, const std::s
         s.pump();
         sleepMs (5);
     }
+    // On a loaded machine the fade can take longer; a click on a licence
+    // screen still there would land on its "I Agree" again.
+    s.waitFor ("the licence screen to fade out", 30000, [&] { return s.pixel (main, gapX, gapY) == headerColour; });
     sleepMs (100);
 
     // "Install Now!": the plan with sizes ends in the confirmation box.
