@@ -484,8 +484,29 @@ int install (const std::string& program, const std::string& prefix, const std::s
     sleepMs (100);
 
     // "Install Now!": the plan with sizes ends in the confirmation box.
-    const long long installReleased = s.click (main, rightButtonX, buttonsY);
-    const Window confirm = s.waitForWindow (confirmTitle, 120000);
+    // A click that comes while the preparation still pumps its last pause is
+    // ignored by the program; the plan has begun once its progress overlay
+    // covers the gap between the rows in the middle of the window (or the box
+    // is there), and the button is pressed again when neither happens.
+    long long installReleased = 0;
+    for (int attempt = 1;; ++attempt)
+    {
+        installReleased = s.click (main, rightButtonX, buttonsY);
+        const long long until = nowNs() + 5000000000LL;
+        bool started = false;
+        while (! started && nowNs() < until)
+        {
+            s.pump();
+            started = s.findWindow (confirmTitle) != 0 || s.pixel (main, gapX, 300) != headerColour;
+            if (! started)
+                sleepMs (5);
+        }
+        if (started)
+            break;
+        if (attempt == 5)
+            s.die ("the plan did not start after five presses of Install Now!");
+    }
+    const Window confirm = s.waitForWindow (confirmTitle, 600000);
     const long long confirmMapped = s.mappedAt (confirm);
     s.waitFor ("the confirmation box to be painted", 30000, [&] { return s.painted (confirm); });
     sleepMs (100);
