@@ -464,14 +464,24 @@ int install (const std::string& program, const std::string& prefix, const std::s
     sleepMs (100);
 
     // "I Agree": the rows are ready once the Uninstall button shows over the header.
-    const long long agreeReleased = s.click (main, rightButtonX, buttonsY);
-    long long rowsReady = 0;
-    s.waitFor ("the rows", 60000, [&] {
-        if (s.pixel (main, uninstallX, uninstallY) == headerColour)
-            return false;
-        rowsReady = nowNs();
-        return true;
-    });
+    // On a loaded machine a press has been seen to get lost; it is repeated
+    // when nothing has happened after 15 s (the preparation takes about 1 s).
+    long long agreeReleased = 0, rowsReady = 0;
+    for (int attempt = 1; rowsReady == 0; ++attempt)
+    {
+        agreeReleased = s.click (main, rightButtonX, buttonsY);
+        const long long until = nowNs() + 15000000000LL;
+        while (rowsReady == 0 && nowNs() < until)
+        {
+            s.pump();
+            if (s.pixel (main, uninstallX, uninstallY) != headerColour)
+                rowsReady = nowNs();
+            else
+                sleepMs (1);
+        }
+        if (rowsReady == 0 && attempt == 4)
+            s.die ("time-out waiting for the rows");
+    }
     // Let the licence finish fading before pressing the button under it.
     while (nowNs() < agreeReleased + (long long) (licenceFadeMs + 200) * 1000000LL)
     {
