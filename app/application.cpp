@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/out_of_memory.h"
 #include "app/quit.h"
 #include "package/package_source.h"
 #include "platform/platform.h"
@@ -9,7 +10,15 @@ void PlugwrightApplication::initialise (const juce::String& commandLine)
 {
     juce::Desktop::getInstance().setDefaultLookAndFeel (&lookAndFeel);
     windowRefresher = getPlatform().createWindowRefresher();
-    mainWindow = std::make_unique<MainWindow> (getApplicationName(), commandLine, &lookAndFeel);
+    try
+    {
+        mainWindow = std::make_unique<MainWindow> (getApplicationName(), commandLine, &lookAndFeel);
+    }
+    catch (const std::bad_alloc&)
+    {
+        mainWindow = nullptr;
+        reportOutOfMemory ("starting");
+    }
 }
 
 void PlugwrightApplication::shutdown()
@@ -27,9 +36,16 @@ void PlugwrightApplication::systemRequestedQuit()
 
 PlugwrightApplication::MainWindow::MainWindow (const juce::String& name, const juce::String& commandLine,
                                                MyLookAndFeel* lookAndFeel)
-    : juce::DocumentWindow (name, juce::Colours::lightgrey, juce::DocumentWindow::allButtons, true)
+    : juce::DocumentWindow (name, juce::Colours::lightgrey, juce::DocumentWindow::allButtons, false)
 {
+    // The native title bar is chosen before the window goes on the desktop:
+    // switching it on a window already there re-creates the window and
+    // brings it to the front, which maps it at a default size, unpainted,
+    // for as long as the start-up takes. Added now, unmapped, it keeps its
+    // place in the window stack under the windows its content makes, and is
+    // mapped only once it is complete and centred.
     setUsingNativeTitleBar (true);
+    addToDesktop();
     setContentOwned (new MainContentComponent (commandLine, lookAndFeel, getEmbeddedPackage()), true);
     centreWithSize (getWidth(), getHeight());
     setVisible (true);

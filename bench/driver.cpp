@@ -8,14 +8,19 @@
 //       final box, and waits for the program to end. Prints one line of
 //       key=value pairs:
 //         startup_ms   process start until the main window is mapped at its full
-//                      size (the framework maps it once before, at 128x128 in
-//                      the corner, when the native title bar is switched on;
-//                      the content, and so the start-up work, comes after that)
+//                      size
+//         placeholder_ms  how long the main window was mapped at another size
+//                      before that (0 when it appears at its full size)
+//         early_windows   other top-level windows mapped before it
 //         prepare_ms   "I Agree" released until the rows are drawn
 //         plan_ms      "Install Now!" released until the confirmation box is mapped
 //         install_ms   confirmation box gone until "Installation has finished!" is mapped
 //         maxrss_kb    peak resident set of the program (wait4)
 //         startup_hwm_kb               its peak resident set when the main window is mapped
+//         startup_vmpeak_kb            its peak address space then (VmPeak)
+//         peak_anon_kb                 its largest anonymous resident memory (RssAnon,
+//                                      sampled every 5 ms while the driver waits)
+//         vmpeak_kb                    its peak address space while the final box is shown
 //         end_anon_kb, end_file_kb     its anonymous and file-backed resident memory
 //                                      while "Installation has finished!" is shown
 //         exit         the program's exit status
@@ -87,8 +92,10 @@ const int rightButtonX = 600, buttonsY = 550;
 // A pixel of the Uninstall button, dark header colour until the rows are ready.
 const int uninstallX = 705, uninstallY = 85;
 const unsigned long headerColour = 0x001F36;
-// The licence screen fades out for one second after "I Agree".
+// The licence screen fades out for one second after "I Agree"; until it has,
+// this pixel between the two columns of rows is not yet the background.
 const int licenceFadeMs = 1000;
+const int gapX = 400, gapY = 150;
 
 class Session
 {
@@ -152,9 +159,10 @@ public:
     }
 
     // Handles the X events queued so far; remembers when windows appeared
-    // and disappeared.
+    // and disappeared. Samples the program's anonymous memory on the way.
     void pump()
     {
+        sampleMemory();
         while (XPending (display) > 0)
         {
             XEvent e;
@@ -347,8 +355,33 @@ public:
     long long startNs = 0, endNs = 0;
     int exitStatus = -1;
     long maxRssKb = 0;
+    long peakAnonKb = 0;
+
+    // Top-level windows other than `w` mapped before time `t`.
+    int countMappedBefore (Window w, long long t) const
+    {
+        int n = 0;
+        for (const auto& [other, info] : mapped)
+            n += (other != w && info.mappedNs < t) ? 1 : 0;
+        return n;
+    }
 
 private:
+    void sampleMemory()
+    {
+        const long long t = nowNs();
+        if (pid <= 0 || t - lastSampleNs < 5000000LL)
+            return;
+        lastSampleNs = t;
+        std::ifstream in ("/proc/" + std::to_string (pid) + "/status");
+        std::string line;
+        while (std::getline (in, line))
+            if (line.compare (0, 8, "RssAnon:") == 0)
+                peakAnonKb = std::max (peakAnonKb, std::strtol (line.c_str() + 8, nullptr, 10));
+    }
+
+    long long lastSampleNs = 0;
+
     std::string titleOf (Window w)
     {
         XTextProperty property {};
@@ -424,29 +457,66 @@ int install (const std::string& program, const std::string& prefix, const std::s
     s.waitFor ("the main window at 800x600", 60000, [&] { return s.sizedAt (main, 800, 600) >= 0; });
     const long long mainMapped = std::max (s.mappedAt (main), s.sizedAt (main, 800, 600));
     const long startupHwmKb = statusField (s.pid, "VmHWM");
+    const long startupVmPeakKb = statusField (s.pid, "VmPeak");
+    const long long placeholderNs = std::max (0LL, s.sizedAt (main, 800, 600) - s.mappedAt (main));
+    const int earlyWindows = s.countMappedBefore (main, mainMapped);
     s.waitFor ("the licence screen to be painted", 30000, [&] { return s.painted (main); });
     sleepMs (100);
 
     // "I Agree": the rows are ready once the Uninstall button shows over the header.
-    const long long agreeReleased = s.click (main, rightButtonX, buttonsY);
-    long long rowsReady = 0;
-    s.waitFor ("the rows", 60000, [&] {
-        if (s.pixel (main, uninstallX, uninstallY) == headerColour)
-            return false;
-        rowsReady = nowNs();
-        return true;
-    });
+    // On a loaded machine a press has been seen to get lost; it is repeated
+    // when nothing has happened after 15 s (the preparation takes about 1 s).
+    long long agreeReleased = 0, rowsReady = 0;
+    for (int attempt = 1; rowsReady == 0; ++attempt)
+    {
+        agreeReleased = s.click (main, rightButtonX, buttonsY);
+        const long long until = nowNs() + 15000000000LL;
+        while (rowsReady == 0 && nowNs() < until)
+        {
+            s.pump();
+            if (s.pixel (main, uninstallX, uninstallY) != headerColour)
+                rowsReady = nowNs();
+            else
+                sleepMs (1);
+        }
+        if (rowsReady == 0 && attempt == 4)
+            s.die ("time-out waiting for the rows");
+    }
     // Let the licence finish fading before pressing the button under it.
     while (nowNs() < agreeReleased + (long long) (licenceFadeMs + 200) * 1000000LL)
     {
         s.pump();
         sleepMs (5);
     }
+    // On a loaded machine the fade can take longer; a click on a licence
+    // screen still there would land on its "I Agree" again.
+    s.waitFor ("the licence screen to fade out", 30000, [&] { return s.pixel (main, gapX, gapY) == headerColour; });
     sleepMs (100);
 
     // "Install Now!": the plan with sizes ends in the confirmation box.
-    const long long installReleased = s.click (main, rightButtonX, buttonsY);
-    const Window confirm = s.waitForWindow (confirmTitle, 120000);
+    // A click that comes while the preparation still pumps its last pause is
+    // ignored by the program; the plan has begun once its progress overlay
+    // covers the gap between the rows in the middle of the window (or the box
+    // is there), and the button is pressed again when neither happens.
+    long long installReleased = 0;
+    for (int attempt = 1;; ++attempt)
+    {
+        installReleased = s.click (main, rightButtonX, buttonsY);
+        const long long until = nowNs() + 5000000000LL;
+        bool started = false;
+        while (! started && nowNs() < until)
+        {
+            s.pump();
+            started = s.findWindow (confirmTitle) != 0 || s.pixel (main, gapX, 300) != headerColour;
+            if (! started)
+                sleepMs (5);
+        }
+        if (started)
+            break;
+        if (attempt == 5)
+            s.die ("the plan did not start after five presses of Install Now!");
+    }
+    const Window confirm = s.waitForWindow (confirmTitle, 600000);
     const long long confirmMapped = s.mappedAt (confirm);
     s.waitFor ("the confirmation box to be painted", 30000, [&] { return s.painted (confirm); });
     sleepMs (100);
@@ -459,6 +529,7 @@ int install (const std::string& program, const std::string& prefix, const std::s
     s.waitFor ("the final box to be painted", 30000, [&] { return s.painted (finished); });
     sleepMs (100);
     const long endAnonKb = statusField (s.pid, "RssAnon"), endFileKb = statusField (s.pid, "RssFile");
+    const long vmPeakKb = statusField (s.pid, "VmPeak");
     s.pressReturnIn (finished, finishedTitle);
     s.waitForExit (60000);
 
@@ -474,6 +545,8 @@ int install (const std::string& program, const std::string& prefix, const std::s
 
     std::printf ("exit=%d maxrss_kb=%ld startup_hwm_kb=%ld end_anon_kb=%ld end_file_kb=%ld", s.exitStatus,
                  s.maxRssKb, startupHwmKb, endAnonKb, endFileKb);
+    std::printf (" peak_anon_kb=%ld vmpeak_kb=%ld startup_vmpeak_kb=%ld placeholder_ms=%.3f early_windows=%d",
+                 s.peakAnonKb, vmPeakKb, startupVmPeakKb, toMs (placeholderNs), earlyWindows);
     for (const auto& span : spans)
         std::printf (" %s_ms=%.3f", span.name, toMs (span.to - span.from));
 

@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
-# Builds the benchmarks into build-bench/ (full-scale demo package, no tests)
-# and prints a table of medians, each figure next to its peer measured in the
-# same run. See bench/README.md.
+# Builds the benchmarks into build-bench/ (full-scale demo package, larger
+# packages of the same layout, no tests) and prints a table of medians, each
+# figure next to its peer measured in the same run. See bench/README.md.
 #
 #   bench/run.sh [RUNS]        RUNS rounds after one warm-up round (default 7, at least 5)
 #
-# Environment: BENCH_DISPLAY (default 77) is the first X display number tried
-# for the private Xvfb; BENCH_SEARCH_FILES (default 100000) the size of the
-# search tree.
+# Environment: BENCH_SIZES (default "168 700 1400") the package sizes in MB,
+# one column group each (168 is the full-scale demo package; the others are
+# generated once into build-bench/demo/); BENCH_DISPLAY (default 77) is the
+# first X display number tried for the private Xvfb; BENCH_SEARCH_FILES
+# (default 100000) the size of the search tree.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="$here/build-bench"
 runs=${1:-7}
 [[ "$runs" =~ ^[0-9]+$ ]] && [ "$runs" -ge 5 ] || { echo "usage: bench/run.sh [RUNS >= 5]" >&2; exit 2; }
+read -r -a sizes <<<"${BENCH_SIZES:-168 700 1400}"
+for mb in "${sizes[@]}"; do
+  [[ "$mb" =~ ^[0-9]+$ ]] || { echo "BENCH_SIZES: $mb is not a whole number of MB" >&2; exit 2; }
+done
 search_files=${BENCH_SEARCH_FILES:-100000}
 search_pattern='*.lumbra'
 
@@ -35,21 +41,35 @@ fi
 
 log "configuring $build"
 mkdir -p "$build"
+# The sizes other than the full-scale demo's get installers of their own.
+larger=()
+for mb in "${sizes[@]}"; do
+  [ "$mb" = 168 ] || larger+=("$mb")
+done
+larger_list=$(IFS=';'; echo "${larger[*]:-}")
 # PLUGWRIGHT_BUILD_BENCHMARKS adds bench/ where the top-level CMakeLists.txt
 # knows it; add_to_build.cmake adds it otherwise.
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DPLUGWRIGHT_FULL_SCALE_DEMO=ON -DPLUGWRIGHT_BUILD_TESTS=OFF -DPLUGWRIGHT_BUILD_BENCHMARKS=ON \
+  -DPLUGWRIGHT_BENCH_SIZES_MB="$larger_list" \
   -DCMAKE_PROJECT_INCLUDE="$here/bench/add_to_build.cmake" >"$build/bench-configure.log" 2>&1 \
   || { cat "$build/bench-configure.log" >&2; exit 1; }
+targets=(Plugwright plugwright_bench plugwright_bench_installer plugwright_bench_driver)
+for mb in "${larger[@]}"; do
+  targets+=("plugwright_bench_installer_${mb}mb")
+done
 log "building (two jobs at most; ccache when installed)"
-cmake --build "$build" -j 2 --target Plugwright plugwright_bench plugwright_bench_installer plugwright_bench_driver >&2
+cmake --build "$build" -j 2 --target "${targets[@]}" >&2
 
 bin="$build/bench"
 driver="$bin/plugwright_bench_driver"
-installer="$bin/plugwright_bench_installer"
-package="$build/demo/Lumbra-full.zip"
-[ -f "$package" ] || { echo "no package at $package" >&2; exit 1; }
-package_bytes=$(stat -c %s "$package")
+# installer_of MB, package_of MB: the timed installer and its package.
+installer_of() { if [ "$1" = 168 ]; then echo "$bin/plugwright_bench_installer"; else echo "$bin/plugwright_bench_installer_${1}mb"; fi; }
+package_of() { if [ "$1" = 168 ]; then echo "$build/demo/Lumbra-full.zip"; else echo "$build/demo/Lumbra-${1}mb.zip"; fi; }
+for mb in "${sizes[@]}"; do
+  [ -f "$(package_of "$mb")" ] || { echo "no package at $(package_of "$mb")" >&2; exit 1; }
+  [ -x "$(installer_of "$mb")" ] || { echo "no installer at $(installer_of "$mb")" >&2; exit 1; }
+done
 
 # --- a display of our own -------------------------------------------------------
 xvfb_pid=""
@@ -106,64 +126,69 @@ empty() {
   sync
 }
 
+# Every line of the raw file carries the package size it was measured on.
 program_round() {
-  local round=$1 dir="$work/program"
+  local mb=$1 round=$2 dir="$work/program"
   empty "$dir"
   # An empty Wine prefix with an Avid plug-in folder, so that the AAX row
   # is ticked too and the installer writes every item of the package.
   mkdir -p "$dir/home" "$dir/wine/drive_c/Program Files/Common Files/Avid/Audio/Plug-Ins"
   sync
   local line
-  line=$("$driver" install "$installer" "$dir/wine" "$dir/home" "$dir/program.log") \
-    || { echo "installer round $round failed: $line" >&2; tail -20 "$dir/program.log" >&2; exit 1; }
-  echo "round=$round $line" >>"$raw"
+  line=$("$driver" install "$(installer_of "$mb")" "$dir/wine" "$dir/home" "$dir/program.log") \
+    || { echo "installer round $round ($mb MB) failed: $line" >&2; tail -20 "$dir/program.log" >&2; exit 1; }
+  echo "size=$mb round=$round $line" >>"$raw"
   # The run must have written what unzip writes, plus the settings file.
   local installed
   installed=$(find "$dir/wine/drive_c" -type f ! -name Plugwright.settings -printf '%s\n' \
               | awk '{ n++; b += $1 } END { printf "%d files, %d bytes", n, b }')
-  echo "round=$round installed=\"$installed\"" >>"$raw"
+  echo "size=$mb round=$round installed=\"$installed\"" >>"$raw"
   echo "$installed" >"$work/installed.txt"
+  empty "$dir"
 }
 
 peer_round() {
-  local round=$1 out="$work/unzip" line
+  local mb=$1 round=$2 out="$work/unzip" line package
+  package=$(package_of "$mb")
   sync
   line=$("$driver" time unzip -tq "$package") || { echo "unzip -t failed" >&2; exit 1; }
-  echo "round=$round peer=unzip_t $line" >>"$raw"
+  echo "size=$mb round=$round peer=unzip_t $line" >>"$raw"
   empty "$out"
   mkdir -p "$out"
   sync
   line=$("$driver" time unzip -o -q "$package" "${entries[@]}" -d "$out") || { echo "unzip -o failed" >&2; exit 1; }
-  echo "round=$round peer=unzip_o $line" >>"$raw"
+  echo "size=$mb round=$round peer=unzip_o $line" >>"$raw"
   echo "$(files_and_bytes "$out")" >"$work/unzipped.txt"
   empty "$out"
 }
 
 {
   echo "# $(date -Iseconds) $(uname -srm)"
-  echo "# cpus=$(nproc) mem_kb=$(awk '/MemTotal/ {print $2}' /proc/meminfo) package_bytes=$package_bytes"
+  echo "# cpus=$(nproc) mem_kb=$(awk '/MemTotal/ {print $2}' /proc/meminfo)"
   echo "# loadavg_before=$(cut -d' ' -f1-3 /proc/loadavg)"
 } >"$raw"
 
-log "warm-up round"
-program_round 0
-peer_round 0
-if ! cmp -s "$work/installed.txt" "$work/unzipped.txt"; then
-  echo "the installer wrote $(cat "$work/installed.txt"), unzip $(cat "$work/unzipped.txt")" >&2
-  exit 1
-fi
-echo "# written by both: $(cat "$work/installed.txt")" >>"$raw"
-
-for round in $(seq "$runs"); do
-  log "round $round of $runs"
-  # Alternate who goes first, so neither always finds the caches warmer.
-  if [ $((round % 2)) = 1 ]; then
-    program_round "$round"; peer_round "$round"
-  else
-    peer_round "$round"; program_round "$round"
+for mb in "${sizes[@]}"; do
+  echo "# size=$mb package_bytes=$(stat -c %s "$(package_of "$mb")") entries=$(unzip -Z1 "$(package_of "$mb")" | wc -l)" >>"$raw"
+  log "$mb MB: warm-up round"
+  program_round "$mb" 0
+  peer_round "$mb" 0
+  if ! cmp -s "$work/installed.txt" "$work/unzipped.txt"; then
+    echo "$mb MB: the installer wrote $(cat "$work/installed.txt"), unzip $(cat "$work/unzipped.txt")" >&2
+    exit 1
   fi
+  echo "# size=$mb written by both: $(cat "$work/installed.txt")" >>"$raw"
+
+  for round in $(seq "$runs"); do
+    log "$mb MB: round $round of $runs"
+    # Alternate who goes first, so neither always finds the caches warmer.
+    if [ $((round % 2)) = 1 ]; then
+      program_round "$mb" "$round"; peer_round "$mb" "$round"
+    else
+      peer_round "$mb" "$round"; program_round "$mb" "$round"
+    fi
+  done
 done
-empty "$work/program"
 
 log "search: $search_files files"
 tree="$build/bench-tree"
@@ -173,66 +198,148 @@ echo "# loadavg_after=$(cut -d' ' -f1-3 /proc/loadavg)" >>"$raw"
 
 # --- the table ----------------------------------------------------------------------
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-# column KEY FILTER: the values of KEY in the counted rounds' lines that
-# match FILTER (the installer's lines hold startup_ms=).
-column() { grep -v '^#' "$raw" | grep -v '^round=0 ' | grep -- "$2" | sed -n "s/.*\<$1=\([^ ]*\).*/\1/p"; }
-# difference A B: A - B per installer line.
+# lines MB FILTER: the counted rounds' lines of size MB that match FILTER
+# (the installer's lines hold startup_ms=).
+lines() { grep -v '^#' "$raw" | grep "^size=$1 " | grep -v ' round=0 ' | grep -- "$2"; }
+# column MB KEY FILTER: the values of KEY in those lines.
+column() { lines "$1" "$3" | sed -n "s/.*\<$2=\([^ ]*\).*/\1/p"; }
+# difference MB A B: A - B per installer line.
 difference() {
-  grep -v '^#' "$raw" | grep -v '^round=0 ' | grep -- 'startup_ms=' \
-    | awk -v a="$1" -v b="$2" '{ for (i = 1; i <= NF; i++) { split($i, kv, "="); f[kv[1]] = kv[2] } print f[a] - f[b] }'
+  lines "$1" 'startup_ms=' \
+    | awk -v a="$2" -v b="$3" '{ for (i = 1; i <= NF; i++) { split($i, kv, "="); f[kv[1]] = kv[2] } print f[a] - f[b] }'
 }
+search_column() { grep '^search ' "$raw" | sed -n "s/.*\<$1=\([^ ]*\).*/\1/p"; }
 fmt() { awk -v v="$1" 'BEGIN { printf "%.0f", v }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t) ? "met" : "**missed**" }'; }
-
-startup=$(column startup_ms 'startup_ms=' | median)
-prepare=$(column prepare_ms 'startup_ms=' | median)
-prepare_pauses=$(column prepare_pauses 'startup_ms=' | median)
-prepare_pause_ms=$(column prepare_pause_ms 'startup_ms=' | median)
-plan=$(column plan_ms 'startup_ms=' | median)
-plan_pauses=$(column plan_pauses 'startup_ms=' | median)
-plan_pause_ms=$(column plan_pause_ms 'startup_ms=' | median)
-plan_net=$(difference plan_ms plan_pause_ms | median)
-install=$(column install_ms 'startup_ms=' | median)
-install_pauses=$(column install_pauses 'startup_ms=' | median)
-install_pause_ms=$(column install_pause_ms 'startup_ms=' | median)
-install_net=$(difference install_ms install_pause_ms | median)
-rss_kb=$(column maxrss_kb 'startup_ms=' | median)
-unzip_t=$(column ms 'peer=unzip_t' | median)
-unzip_o=$(column ms 'peer=unzip_o' | median)
-startup_hwm_kb=$(column startup_hwm_kb 'startup_ms=' | median)
-end_anon_kb=$(column end_anon_kb 'startup_ms=' | median)
-end_file_kb=$(column end_file_kb 'startup_ms=' | median)
-search=$(column search_ms '^search' | median)
-walk=$(column walk_ms '^search' | median)
-walk_cpu=$(column walk_cpu_ms '^search' | median)
-empty_search=$(column empty_ms '^search' | median)
-find_ms=$(column find_ms '^search' | median)
-find_cpu=$(column find_cpu_ms '^search' | median)
-matches=$(column matches '^search' | median)
 mib() { awk -v k="$1" 'BEGIN { printf "%.0f", k / 1024 }'; }
+header_value() { sed -n "s/^# size=$1 .*\<$2=\([^ ]*\).*/\1/p" "$raw" | head -n 1; }
 
-rss_bytes=$(awk -v k="$rss_kb" 'BEGIN { printf "%.0f", k * 1024 }')
-r_startup=$(ratio "$startup" "$unzip_t")
-r_plan=$(ratio "$plan_net" "$unzip_t")
-r_install=$(ratio "$install_net" "$unzip_o")
-r_memory=$(ratio "$rss_bytes" "$package_bytes")
-r_search=$(ratio "$search" "$find_ms")
+declare -A M
+for mb in "${sizes[@]}"; do
+  M[$mb,bytes]=$(header_value "$mb" package_bytes)
+  M[$mb,entries]=$(header_value "$mb" entries)
+  M[$mb,written]=$(sed -n "s/^# size=$mb written by both: //p" "$raw")
+  M[$mb,startup]=$(column "$mb" startup_ms 'startup_ms=' | median)
+  M[$mb,placeholder]=$(column "$mb" placeholder_ms 'startup_ms=' | median)
+  M[$mb,prepare]=$(column "$mb" prepare_ms 'startup_ms=' | median)
+  M[$mb,prepare_net]=$(difference "$mb" prepare_ms prepare_pause_ms | median)
+  M[$mb,plan]=$(column "$mb" plan_ms 'startup_ms=' | median)
+  M[$mb,plan_pauses]=$(column "$mb" plan_pauses 'startup_ms=' | median)
+  M[$mb,plan_net]=$(difference "$mb" plan_ms plan_pause_ms | median)
+  M[$mb,install]=$(column "$mb" install_ms 'startup_ms=' | median)
+  M[$mb,install_pauses]=$(column "$mb" install_pauses 'startup_ms=' | median)
+  M[$mb,install_net]=$(difference "$mb" install_ms install_pause_ms | median)
+  M[$mb,rss_kb]=$(column "$mb" maxrss_kb 'startup_ms=' | median)
+  M[$mb,startup_hwm_kb]=$(column "$mb" startup_hwm_kb 'startup_ms=' | median)
+  M[$mb,anon_kb]=$(column "$mb" peak_anon_kb 'startup_ms=' | median)
+  M[$mb,vmpeak_kb]=$(column "$mb" vmpeak_kb 'startup_ms=' | median)
+  M[$mb,startup_vmpeak_kb]=$(column "$mb" startup_vmpeak_kb 'startup_ms=' | median)
+  M[$mb,end_anon_kb]=$(column "$mb" end_anon_kb 'startup_ms=' | median)
+  M[$mb,end_file_kb]=$(column "$mb" end_file_kb 'startup_ms=' | median)
+  M[$mb,unzip_t]=$(column "$mb" ms 'peer=unzip_t' | median)
+  M[$mb,unzip_o]=$(column "$mb" ms 'peer=unzip_o' | median)
+done
+
+first=${sizes[0]}
+last=${sizes[$((${#sizes[@]} - 1))]}
+label() { awk -v b="$1" 'BEGIN { if (b >= 1e9) printf "%.2f GB", b / 1e9; else printf "%.0f MB", b / 1e6 }'; }
 
 table="$results/$stamp.md"
 {
-  echo "Medians of $runs rounds, $(date '+%Y-%m-%d %H:%M'), $(nproc) cores; load average $(sed -n 's/^# loadavg_before=//p' "$raw") before, $(sed -n 's/^# loadavg_after=//p' "$raw") after."
-  echo "Package: $package_bytes bytes ($(unzip -Z1 "$package" | wc -l) entries); the installation writes $(sed -n 's/^# written by both: //p' "$raw"), as does unzip -o."
+  echo "Medians of $runs rounds per size, $(date '+%Y-%m-%d %H:%M'), $(nproc) cores; load average $(sed -n 's/^# loadavg_before=//p' "$raw") before, $(sed -n 's/^# loadavg_after=//p' "$raw") after."
+  for mb in "${sizes[@]}"; do
+    echo "- $(label "${M[$mb,bytes]}"): $(basename "$(package_of "$mb")"), ${M[$mb,bytes]} bytes, ${M[$mb,entries]} entries; the installation writes ${M[$mb,written]}, as does unzip -o."
+  done
   echo
-  echo "| measure | Plugwright | of which 50 ms pauses | without pauses | peer | peer | ratio | target | |"
-  echo "|---|---:|---:|---:|---|---:|---:|---:|---|"
-  echo "| start-up (process start → main window mapped at 800×600) | $(fmt "$startup") ms | – | $(fmt "$startup") ms | \`unzip -t\` | $(fmt "$unzip_t") ms | $r_startup | ≤ 0.5 | $(verdict "$r_startup" 0.5) |"
-  echo "| preparing the rows (\"I Agree\" → rows drawn) | $(fmt "$prepare") ms | $prepare_pauses = $(fmt "$prepare_pause_ms") ms | $(fmt "$(difference prepare_ms prepare_pause_ms | median)") ms | | | | | |"
-  echo "| planning with sizes (\"Install Now!\" → confirmation box) | $(fmt "$plan") ms | $plan_pauses = $(fmt "$plan_pause_ms") ms | $(fmt "$plan_net") ms | \`unzip -t\` | $(fmt "$unzip_t") ms | $r_plan | ≤ 1.2 | $(verdict "$r_plan" 1.2) |"
-  echo "| installation run (confirmation → \"Installation has finished!\") | $(fmt "$install") ms | $install_pauses = $(fmt "$install_pause_ms") ms | $(fmt "$install_net") ms | \`unzip -o\` | $(fmt "$unzip_o") ms | $r_install | ≤ 1.5 | $(verdict "$r_install" 1.5) |"
-  echo "| peak resident memory (at start-up $(mib "$startup_hwm_kb") MiB; at the end $(mib "$end_anon_kb") MiB anonymous + $(mib "$end_file_kb") MiB file-backed) | $(mib "$rss_kb") MiB | | | package size | $(fmt "$(awk -v b="$package_bytes" 'BEGIN { print b / 1048576 }')") MiB | $r_memory | ≤ 2.3 | $(verdict "$r_memory" 2.3) |"
-  echo "| \`searchForFiles\`, $search_files files, \`$search_pattern\` ($(fmt "$matches") matches) | $(fmt "$search") ms | – | walk alone $(fmt "$walk") ms (CPU $(fmt "$walk_cpu") ms) | \`find -iname\` | $(fmt "$find_ms") ms (CPU $(fmt "$find_cpu") ms) | $r_search | ≤ 1.5 | $(verdict "$r_search" 1.5) |"
-  echo "| \`searchForFiles\` on an empty folder | $(fmt "$empty_search") ms | | | | | | | |"
+  # Header: one group of three columns per size.
+  line="| measure | peer |"; rule="|---|---|"
+  for mb in "${sizes[@]}"; do
+    line+=" $(label "${M[$mb,bytes]}") | peer | ratio |"; rule+="---:|---:|---:|"
+  done
+  echo "$line target |"; echo "$rule---|"
+
+  # row NAME PEER TARGET_TEXT then, per size, "VALUE|PEER|RATIO|VERDICT".
+  row() {
+    local name=$1 peer=$2 target=$3 cells="" verdicts="" v
+    shift 3
+    for v in "$@"; do
+      IFS='|' read -r a b r ok <<<"$v"
+      cells+=" $a | $b | $r |"
+      [ -n "$ok" ] && verdicts+="${verdicts:+, }$ok"
+    done
+    echo "| $name | $peer |$cells $target ${verdicts:+($verdicts)} |"
+  }
+
+  cells=()
+  for mb in "${sizes[@]}"; do
+    r=$(ratio "${M[$mb,startup]}" "${M[$mb,unzip_t]}")
+    ok=""
+    [ "$mb" = "$first" ] && ok=$(verdict "$r" 0.12)
+    if [ "$mb" = "$last" ] && [ "$last" != "$first" ]; then
+      ok=$(verdict "$(ratio "${M[$mb,startup]}" "${M[$first,startup]}")" 1.3)
+    fi
+    cells+=("$(fmt "${M[$mb,startup]}") ms|$(fmt "${M[$mb,unzip_t]}") ms|$r|$ok")
+  done
+  row "start-up (process start → main window mapped at 800×600)" "\`unzip -t\`" "≤ 0.12 at $first MB; $last MB ≤ 1.3× its $first MB figure ($(ratio "${M[$last,startup]}" "${M[$first,startup]}")×)" "${cells[@]}"
+
+  cells=()
+  for mb in "${sizes[@]}"; do
+    cells+=("$(fmt "${M[$mb,placeholder]}") ms|||")
+  done
+  row "of which a window mapped at another size before it" "" "" "${cells[@]}"
+
+  cells=()
+  for mb in "${sizes[@]}"; do
+    cells+=("$(fmt "${M[$mb,prepare]}") ms ($(fmt "${M[$mb,prepare_net]}") ms without pauses)|||")
+  done
+  row "preparing the rows (\"I Agree\" → rows drawn)" "" "" "${cells[@]}"
+
+  cells=()
+  for mb in "${sizes[@]}"; do
+    r=$(ratio "${M[$mb,plan_net]}" "${M[$mb,unzip_t]}")
+    cells+=("$(fmt "${M[$mb,plan_net]}") ms (with ${M[$mb,plan_pauses]} pauses $(fmt "${M[$mb,plan]}") ms)|$(fmt "${M[$mb,unzip_t]}") ms|$r|$(verdict "$r" 0.35)")
+  done
+  row "planning with sizes, without pauses (\"Install Now!\" → confirmation box)" "\`unzip -t\`" "≤ 0.35" "${cells[@]}"
+
+  cells=()
+  for mb in "${sizes[@]}"; do
+    r=$(ratio "${M[$mb,install_net]}" "${M[$mb,unzip_o]}")
+    cells+=("$(fmt "${M[$mb,install_net]}") ms (with ${M[$mb,install_pauses]} pauses $(fmt "${M[$mb,install]}") ms)|$(fmt "${M[$mb,unzip_o]}") ms|$r|$(verdict "$r" 0.5)")
+  done
+  row "installation run, without pauses (confirmation → \"Installation has finished!\")" "\`unzip -o\`" "≤ 0.5" "${cells[@]}"
+
+  cells=()
+  for mb in "${sizes[@]}"; do
+    pkg_kb=$(awk -v b="${M[$mb,bytes]}" 'BEGIN { print b / 1024 }')
+    r=$(ratio "${M[$mb,rss_kb]}" "$pkg_kb")
+    cells+=("$(mib "${M[$mb,rss_kb]}") MiB (at start-up $(mib "${M[$mb,startup_hwm_kb]}"))|$(mib "$pkg_kb") MiB|$r|$(verdict "$r" 1.15)")
+  done
+  row "peak resident memory" "package size" "≤ 1.15" "${cells[@]}"
+
+  cells=()
+  for mb in "${sizes[@]}"; do
+    pkg_kb=$(awk -v b="${M[$mb,bytes]}" 'BEGIN { print b / 1024 }')
+    limit_kb=$(awk -v p="$pkg_kb" 'BEGIN { print p * 0.1 + 65536 }')
+    r=$(ratio "${M[$mb,anon_kb]}" "$pkg_kb")
+    cells+=("$(mib "${M[$mb,anon_kb]}") MiB (at the end $(mib "${M[$mb,end_anon_kb]}") + $(mib "${M[$mb,end_file_kb]}") file-backed)|$(mib "$pkg_kb") MiB|$r|$(verdict "${M[$mb,anon_kb]}" "$limit_kb")")
+  done
+  row "peak anonymous memory (RssAnon, sampled every 5 ms)" "package size" "≤ 0.1× package + 64 MiB" "${cells[@]}"
+
+  cells=()
+  for mb in "${sizes[@]}"; do
+    pkg_kb=$(awk -v b="${M[$mb,bytes]}" 'BEGIN { print b / 1024 }')
+    cells+=("$(mib "${M[$mb,vmpeak_kb]}") MiB (at start-up $(mib "${M[$mb,startup_vmpeak_kb]}"))|$(mib "$pkg_kb") MiB|$(ratio "${M[$mb,vmpeak_kb]}" "$pkg_kb")|")
+  done
+  row "peak address space (VmPeak)" "package size" "–" "${cells[@]}"
+
+  echo
+  echo "| search | Plugwright | peer | peer | ratio | target | |"
+  echo "|---|---:|---|---:|---:|---:|---|"
+  search=$(search_column search_ms | median); find_ms=$(search_column find_ms | median)
+  r_search=$(ratio "$search" "$find_ms")
+  echo "| \`searchForFiles\`, $search_files files, \`$search_pattern\` ($(fmt "$(search_column matches | median)") matches) | $(fmt "$search") ms (walk alone $(fmt "$(search_column walk_ms | median)") ms, CPU $(fmt "$(search_column walk_cpu_ms | median)") ms) | \`find -iname\` | $(fmt "$find_ms") ms (CPU $(fmt "$(search_column find_cpu_ms | median)") ms) | $r_search | ≤ 1.5 | $(verdict "$r_search" 1.5) |"
+  echo "| \`searchForFiles\` on an empty folder | $(fmt "$(search_column empty_ms | median)") ms | | | | | |"
 } >"$table"
 
 log "raw figures: $raw"

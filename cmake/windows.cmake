@@ -135,4 +135,9 @@ function(plugwright_platform_executable target)
   set_property(SOURCE "${_rc}" PROPERTY OBJECT_DEPENDS "${PLUGWRIGHT_WINDOWS_RESOURCES}/app.manifest")
   set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE TRUE)
   target_link_options(${target} PRIVATE -mwindows -static -static-libgcc -static-libstdc++)
+  # Large-address-aware: on 64-bit Windows the 32-bit program then gets 4 GB
+  # of address space instead of 2 GB; the package lies in its image.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    target_link_options(${target} PRIVATE -Wl,--large-address-aware)
+  endif()
 endfunction()

@@ -1,8 +1,9 @@
-// The package archive: the embedded blocks joined in memory and opened with
-// the framework's ZIP reader, and the operations that read its entries.
+// The package archive: the embedded blocks opened where they lie with the
+// framework's ZIP reader, and the operations that read its entries.
 #include "screens/main_component.h"
 
 #include "package/entry_reading.h"
+#include "package/package_block_stream.h"
 #include "package/package_source.h"
 #include "package/utf8_text.h"
 
@@ -10,11 +11,9 @@
 
 void MainContentComponent::openPackageArchive (const PackageSource& package)
 {
-    for (const auto& block : package.getBlocks())
-        packageData.write (block.data, block.size);
-
-    auto* input = new juce::MemoryInputStream (packageData.getData(), packageData.getDataSize(), false);
-    packageArchive = std::make_unique<juce::ZipFile> (input, true);
+    // Opening reads the end record and the central directory only; entry
+    // data is read from the blocks when an entry stream asks for it.
+    packageArchive = std::make_unique<juce::ZipFile> (new PackageBlockInputSource (package));
 
     for (int i = 0; i < packageArchive->getNumEntries(); ++i)
         setupLog << toValidUtf8 (packageArchive->getEntry (i)->filename) << "\n";

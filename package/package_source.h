@@ -18,6 +18,11 @@ class PackageSource
 public:
     virtual ~PackageSource() = default;
     virtual std::vector<PackageBlock> getBlocks() const = 0;
+
+    // Called once a read has gone past the end of a block: the source may
+    // hand the block's memory back to the system, provided that it reads
+    // the same bytes again when it is next touched.
+    virtual void releaseBlock (const PackageBlock&) const {}
 };
 
 // The package built into this executable.

@@ -1,6 +1,7 @@
 #include "screens/main_component.h"
 
 #include "app/look_and_feel.h"
+#include "app/out_of_memory.h"
 #include "app/quit.h"
 #include "screens/license_screen.h"
 #include "targets/install_target.h"
@@ -39,13 +40,28 @@ MainContentComponent::MainContentComponent (const juce::String& commandLineText,
     setupLogWindow.setResizable (true, true);
 
     findProgramFilesFolders();
-    openPackageArchive (package);
-    readProductMetadata();
-    createInstallTargets();
-    readLicenseText();
-    licenseScreen = std::make_unique<LicenseScreen> (licenseText, this);
-    addAndMakeVisible (*licenseScreen);
-    buildLogo();
+
+    // A package too big for the memory left must end in a message, not a
+    // crash; the steps below hold and decode what the package gives them.
+    juce::String step = "opening the package";
+    try
+    {
+        openPackageArchive (package);
+        step = "reading the product information";
+        readProductMetadata();
+        step = "creating the install targets";
+        createInstallTargets();
+        step = "reading the licence";
+        readLicenseText();
+        licenseScreen = std::make_unique<LicenseScreen> (licenseText, this);
+        addAndMakeVisible (*licenseScreen);
+        step = "reading the logo";
+        buildLogo();
+    }
+    catch (const std::bad_alloc&)
+    {
+        reportOutOfMemory (step);
+    }
     addChildComponent (progressComponent);
 
     setSize (800, 600);

@@ -40,6 +40,8 @@ public:
         void closeButtonPressed() override;
     };
 
+    // The archive is read from the package's blocks where they lie, so the
+    // package must outlive the component.
     MainContentComponent (const juce::String& commandLine, MyLookAndFeel* lookAndFeel,
                           const PackageSource& package);
     ~MainContentComponent() override;
@@ -78,7 +80,6 @@ public:
     juce::String fullName;
     ProgressComponent progressComponent;
     juce::String setupLog;
-    juce::MemoryOutputStream packageData { (size_t) 0 };
     std::unique_ptr<juce::ZipFile> packageArchive;
     juce::String commandLine;
     juce::String logonName;

@@ -3,15 +3,19 @@
 // content library and two root notes), with made-up plug-in and impulse
 // bytes from a fixed seed, so that every run writes the same archive.
 //
-//   plugwright_make_demo_package [--size small|full] [--omit PREFIX]...
+//   plugwright_make_demo_package [--size small|full | --size-mb N] [--omit PREFIX]...
 //                                [--product NAME] [--full-name TEXT] [--version TEXT] [--logo FILE]
 //                                OUTPUT.zip
 //
-// --omit drops every entry whose name starts with PREFIX (for broken test
-// packages). The other options make a package of another product (named in
-// its metadata and item names) for tests of the executable's identity.
+// --size-mb makes a package of about N megabytes (10^6 bytes) with the same
+// layout as the full one: larger plug-in files (the largest about 100 MB at
+// most) and more and larger impulses. --omit drops every entry whose name
+// starts with PREFIX (for broken test packages). The other options make a
+// package of another product (named in its metadata and item names) for
+// tests of the executable's identity.
 #include <juce_core/juce_core.h>
 
+#include <cmath>
 #include <iostream>
 
 namespace
@@ -117,7 +121,27 @@ juce::String logoSvg()
 struct Sizes
 {
     size_t plugin32, plugin64, impulseMin, impulseMax;
+    int impulses = 67;
 };
+
+// The full package's proportions stretched to about `megabytes` of ZIP. Its
+// entries shrink to about 0.917 of their size when deflated; the plug-in
+// files grow with the package up to a cap, the impulses grow in number and
+// in size by the square root of the factor each, and take what is left.
+Sizes sizesForMegabytes (double megabytes)
+{
+    const double factor = megabytes / 168.0;
+    const double unpacked = megabytes * 1.0e6 / 0.917;
+    Sizes sizes {};
+    sizes.plugin32 = (size_t) juce::jmin (9.0e6 * factor, 68.0e6);
+    sizes.plugin64 = (size_t) juce::jmin (13.3e6 * factor, 100.0e6);
+    sizes.impulses = juce::jmax (1, juce::roundToInt (67.0 * std::sqrt (factor)));
+    const double impulseBytes = juce::jmax (1.0e4, unpacked - 3.0 * (double) (sizes.plugin32 + sizes.plugin64));
+    const double average = impulseBytes / sizes.impulses;
+    sizes.impulseMin = (size_t) (average * 0.77);
+    sizes.impulseMax = (size_t) (average * 1.23);
+    return sizes;
+}
 
 class PackageWriter
 {
@@ -193,7 +217,7 @@ void writeEntries (PackageWriter& zip, const Sizes& sizes, const Metadata& metad
     zip.folder ("ContentLibrary/");
     juce::StringArray impulses;
     const char* const rooms[] = { "Hall", "Chamber", "Plate", "Room", "Church", "Spring", "Cave", "Stage" };
-    for (int i = 0; i < 67; ++i)
+    for (int i = 0; i < sizes.impulses; ++i)
     {
         const auto name = juce::String (rooms[i % 8]) + " " + juce::String (i / 8 + 1).paddedLeft ('0', 2) + ".lumbra";
         impulses.add (name);
@@ -201,7 +225,8 @@ void writeEntries (PackageWriter& zip, const Sizes& sizes, const Metadata& metad
         zip.add ("ContentLibrary/" + name, noise.bytes (sizes.impulseMin + (size_t) (noise.next() % (span + 1)), 0.05));
     }
     for (int i = 0; i < 6; ++i)
-        zip.text ("ContentLibrary/Legacy " + juce::String (i + 1) + ".lumbra_relocated", impulses[i * 11]);
+        zip.text ("ContentLibrary/Legacy " + juce::String (i + 1) + ".lumbra_relocated",
+                  impulses[i * impulses.size() / 6]);
     zip.text ("ContentLibrary/Important information about this folder.txt",
               "This folder holds the impulse files of Lumbra. Files that you add here yourself are kept "
               "when Lumbra is updated or removed.\r\n");
@@ -215,6 +240,7 @@ void writeEntries (PackageWriter& zip, const Sizes& sizes, const Metadata& metad
 int main (int argc, char* argv[])
 {
     juce::String size = "small";
+    double megabytes = 0;
     juce::StringArray omit;
     juce::File output;
     Metadata metadata;
@@ -225,6 +251,11 @@ int main (int argc, char* argv[])
         const bool hasValue = i + 1 < argc;
         if (arg == "--size" && hasValue)
             size = argv[++i];
+        else if (arg == "--size-mb" && hasValue)
+        {
+            size = "mb";
+            megabytes = juce::String (argv[++i]).getDoubleValue();
+        }
         else if (arg == "--omit" && hasValue)
             omit.add (argv[++i]);
         else if (arg == "--product" && hasValue)
@@ -245,17 +276,18 @@ int main (int argc, char* argv[])
             output = juce::File();
     }
 
-    if (! usable || output == juce::File() || (size != "small" && size != "full"))
+    if (! usable || output == juce::File() || (size != "small" && size != "full" && ! (size == "mb" && megabytes >= 1.0)))
     {
-        std::cerr << "usage: plugwright_make_demo_package [--size small|full] [--omit PREFIX]...\n"
+        std::cerr << "usage: plugwright_make_demo_package [--size small|full | --size-mb N] [--omit PREFIX]...\n"
                      "         [--product NAME] [--full-name TEXT] [--version TEXT] [--logo FILE] OUTPUT.zip\n";
         return 2;
     }
 
     // The full-scale package is about 168 MB with a largest single file of
     // about 13.3 MB; the small one keeps builds quick.
-    const Sizes sizes = size == "full" ? Sizes { 9000000, 13300000, 1335000, 2135000 }
-                                       : Sizes { 140000, 210000, 16000, 28000 };
+    const Sizes sizes = size == "mb"     ? sizesForMegabytes (megabytes)
+                      : size == "full"   ? Sizes { 9000000, 13300000, 1335000, 2135000 }
+                                         : Sizes { 140000, 210000, 16000, 28000 };
     PackageWriter zip (omit);
     writeEntries (zip, sizes, metadata);
     if (! zip.write (output))

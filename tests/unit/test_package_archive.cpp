@@ -1,17 +1,99 @@
+#include "app/out_of_memory.h"
+#include "support/guarded_package.h"
 #include "support/installer_fixture.h"
 
 using PackageArchive = InstallerFixture;
 
-TEST_F (PackageArchive, JoinsBlocksAndListsEntriesInArchiveOrder)
+namespace
 {
-    auto package = TestPackage::demo();
-    package.blockSize = 97;   // many small blocks, the last one shorter
+// Bytes that do not compress, so that an entry spans many blocks.
+juce::MemoryBlock randomBytes (juce::int64 seed, size_t size)
+{
+    juce::MemoryBlock bytes (size);
+    juce::Random (seed).fillBitsRandomly (bytes.getData(), size);
+    return bytes;
+}
+}
+
+TEST_F (PackageArchive, ReadsAcrossBlocksAndListsEntriesInArchiveOrder)
+{
+    const juce::int64 seed = 7;
+    auto package = TestPackage::demo().file ("ContentLibrary/Noise.lumbra", randomBytes (seed, 5000));
+    package.blockSize = 97;   // many small blocks, the last one shorter; entries span several
     auto c = start (package);
 
-    EXPECT_EQ (c->packageData.getDataSize(), package.getZip().getSize());
-    EXPECT_EQ (c->packageArchive->getNumEntries(), 26);
+    EXPECT_EQ (c->packageArchive->getNumEntries(), 27);
     EXPECT_TRUE (c->setupLog.startsWith ("metaData/productName.txt\nmetaData/FullName.txt\n"));
     EXPECT_TRUE (dialogs.boxes.empty());
+    for (int i = 0; i < c->packageArchive->getNumEntries(); ++i)
+    {
+        const auto name = c->packageArchive->getEntry (i)->filename;
+        std::unique_ptr<juce::InputStream> stream (c->createStreamForEntry (name));
+        ASSERT_NE (stream, nullptr) << name;
+        juce::MemoryBlock data;
+        stream->readIntoMemoryBlock (data);
+        EXPECT_EQ (data, package.contentOf (name)) << name;
+    }
+}
+
+TEST_F (PackageArchive, EntryStreamsOpenAtTheSameTimeKeepTheirOwnPlace)
+{
+    const juce::int64 seed = 11;
+    auto package = TestPackage::demo().file ("ContentLibrary/A.lumbra", randomBytes (seed, 3000))
+                                      .file ("ContentLibrary/B.lumbra", randomBytes (seed + 1, 3000));
+    package.blockSize = 1000;
+    auto c = start (package);
+
+    std::unique_ptr<juce::InputStream> a (c->createStreamForEntry ("ContentLibrary/A.lumbra"));
+    std::unique_ptr<juce::InputStream> b (c->createStreamForEntry ("ContentLibrary/B.lumbra"));
+    juce::MemoryOutputStream readA, readB;
+    char buffer[333];
+    for (int n; (n = a->read (buffer, sizeof (buffer))) > 0;)
+    {
+        readA.write (buffer, (size_t) n);
+        if ((n = b->read (buffer, sizeof (buffer))) > 0)
+            readB.write (buffer, (size_t) n);
+    }
+    readB.writeFromInputStream (*b, -1);
+
+    EXPECT_EQ (readA.getMemoryBlock(), package.contentOf ("ContentLibrary/A.lumbra"));
+    EXPECT_EQ (readB.getMemoryBlock(), package.contentOf ("ContentLibrary/B.lumbra"));
+}
+
+// Start-up reads the end record, the central directory and the metadata
+// entries, nothing else: every page between the metadata and the central
+// directory is made unreadable, and touching one would end the test.
+TEST_F (PackageArchive, StartUpReadsOnlyTheDirectoryAndTheMetadata)
+{
+    const juce::int64 seed = 3;
+    auto package = TestPackage::demo().file ("ContentLibrary/Big.lumbra", randomBytes (seed, 200000));
+    GuardedPackage guarded (package.getZip(), "metaData/");
+    ASSERT_GT (guarded.guardedBytes, 150000u);   // most of Big.lumbra
+
+    MainContentComponent c ("", &lookAndFeel, guarded);
+
+    EXPECT_TRUE (dialogs.boxes.empty());
+    EXPECT_FALSE (quits.exitCode.has_value());
+    EXPECT_EQ (c.installers.size(), 6);
+    EXPECT_EQ (c.licenseText, "Licence text.\r\nSecond line.");
+}
+
+TEST_F (PackageArchive, RunningOutOfMemoryShowsAMessageAndQuitsWithItsCode)
+{
+    struct ExhaustedSource : PackageSource
+    {
+        std::vector<PackageBlock> getBlocks() const override { throw std::bad_alloc(); }
+    };
+    ExhaustedSource exhausted;
+
+    MainContentComponent c ("", &lookAndFeel, exhausted);
+
+    ASSERT_EQ (dialogs.boxes.size(), 1u);
+    EXPECT_EQ (dialogs.titles()[0], "Something went wrong");
+    EXPECT_EQ (dialogs.boxes[0].message, "out of memory while opening the package");
+    EXPECT_EQ (quits.exitCode, outOfMemoryExitCode);
+    EXPECT_EQ (quits.quitRequests, 1);
+    EXPECT_TRUE (c.installers.isEmpty());
 }
 
 TEST_F (PackageArchive, ReadsEntriesByNameIgnoringCaseAndKeepsLineEnds)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks a cross-built Windows executable of the installer:
 #   - a PE32 (i386) or PE32+ (x86-64) GUI program, as ARCH says;
+#   - the i386 one large-address-aware (4 GB of address space on 64-bit Windows);
 #   - an RT_MANIFEST resource with id 1 (CREATEPROCESS_MANIFEST_RESOURCE_ID)
 #     whose manifest asks for requireAdministrator;
 #   - imports only from DLLs that come with Windows.
@@ -48,6 +49,15 @@ log "$exe: $description"
 headers=$("$objdump" -p "$exe") || fail "$objdump cannot read $exe"
 grep -q '^Subsystem[[:space:]]*00000002' <<<"$headers" ||
   fail "$exe: the optional header does not name the Windows GUI subsystem (2)"
+
+# IMAGE_FILE_LARGE_ADDRESS_AWARE (0x0020) in the file header's characteristics.
+if [ "$arch" = i686 ]; then
+  characteristics=$(awk '$1 == "Characteristics" { print $2; exit }' <<<"$headers")
+  [[ ${characteristics:-} =~ ^0x[0-9a-fA-F]+$ ]] || fail "$exe: no Characteristics in the file header"
+  (( characteristics & 0x20 )) ||
+    fail "$exe: not large-address-aware (characteristics $characteristics): the program would have 2 GB of address space only"
+  log "$exe: large-address-aware (characteristics $characteristics)"
+fi
 
 # --- the manifest -----------------------------------------------------------
 # objdump indents the resource tree by level: type, name, language, leaf.

@@ -155,23 +155,27 @@ log "Xvfb is up on $DISPLAY"
 
 log "making a fresh prefix in $WINEPREFIX"
 t=$SECONDS
-# The first boot of a prefix has been seen to fail on the emulated CPU
-# ("could not load kernel32.dll"); it is tried once more on an empty prefix.
-for boot in 1 2; do
-  if timeout 1200 wineboot -i >"$OUT/wineboot.log" 2>&1 && timeout 600 wineserver -w; then
+# The first Wine process in a new prefix waits at most 5 minutes (a limit
+# inside Wine) for the prefix's initialisation. Under emulation on a busy
+# host making the prefix takes longer: that process then gives up ("could not
+# load kernel32.dll, status c0000135") while the initialisation goes on.
+# Killing it and starting over would meet the same limit again, so wait for
+# every Wine process of the prefix to end and boot the finished prefix again.
+for boot in 1 2 3; do
+  if timeout 1800 wineboot -i >"$OUT/wineboot.log" 2>&1 && timeout 1800 wineserver -w; then
     break
   fi
-  log "wineboot -i failed (try $boot):"
+  log "wineboot -i ended with an error after $((SECONDS - t)) s (try $boot):"
   sed 's/^/  /' "$OUT/wineboot.log" | tail -n 5
   cp "$OUT/wineboot.log" "$OUT/wineboot-$boot.log"
-  timeout 60 wineserver -k 2>/dev/null
-  timeout 120 wineserver -w
-  [ "$boot" -eq 2 ] && fail "wineboot -i failed twice (see wineboot-1.log, wineboot-2.log)"
-  rm -rf "$WINEPREFIX"
+  [ "$boot" -eq 3 ] && fail "wineboot -i failed three times (see wineboot-1.log to wineboot-3.log)"
+  log "waiting for the prefix's initialisation to finish (wineserver -w)"
+  timeout 2400 wineserver -w || fail "Wine's processes did not end within 2400 s"
+  log "Wine's processes ended after $((SECONDS - t)) s; booting the prefix again"
 done
 result prefix_boots "$boot"
 result prefix_seconds $((SECONDS - t))
-log "prefix ready after $((SECONDS - t)) s"
+log "prefix ready after $((SECONDS - t)) s ($boot wineboot run(s))"
 [ -d "$DRIVE_C" ] || fail "wineboot made no drive_c"
 
 # What a 32-bit process finds about itself, asked through a 32-bit cmd.exe:
@@ -192,6 +196,22 @@ xdotool mousemove 0 0
 # to program.log with the program's output.
 program_debug=$(cat /share/winedebug 2>/dev/null)
 [ -n "$program_debug" ] && log "WINEDEBUG=$program_debug for the program"
+
+# program_memory WHEN: the peak resident set, the peak address space and the
+# anonymous resident memory of the program's Wine process so far.
+program_memory() {
+  local pid best="" best_hwm=-1 hwm
+  for pid in $(pgrep -f 'Plugwright\.exe'); do
+    hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status" 2>/dev/null)
+    [ -n "$hwm" ] && [ "$hwm" -gt "$best_hwm" ] && { best=$pid; best_hwm=$hwm; }
+  done
+  [ -n "$best" ] || { log "no Plugwright.exe process to read the memory of"; return 0; }
+  local field
+  for field in VmHWM VmPeak RssAnon RssFile; do
+    result "${1}_$(tr 'A-Z' 'a-z' <<<"$field")_kb" "$(awk -v f="$field:" '$1 == f { print $2 }' "/proc/$best/status")"
+  done
+  log "program memory at $1: $(grep -E '^(VmHWM|VmPeak|RssAnon|RssFile):' "/proc/$best/status" | tr -s ' \t' ' ' | tr '\n' ' ')"
+}
 
 start_program() {
   rm -f "$HOME/exit-code"
@@ -228,6 +248,7 @@ done
 result program_starts "$start"
 result main_window_seconds $((SECONDS - t))
 log "main window $MAIN after $((SECONDS - t)) s"
+program_memory startup
 sleep 5
 geometry "$MAIN"
 result main_window_geometry "${GW}x${GH}+${GX}+${GY}"
@@ -289,6 +310,7 @@ geometry "$DONE"
 result finished_box_geometry "${GW}x${GH}+${GX}+${GY}"
 log "finished box $DONE: ${GW}x${GH}+${GX}+${GY}"
 shot 04-finished
+program_memory end
 
 # One OK button, centred.
 click "$DONE" $((GW / 2)) $(button_row "$GH")

@@ -233,6 +233,9 @@ report() {
        "install $(kv "$env" install_seconds) s, whole guest test $(kv "$env" total_seconds) s"
   [ -s "$out/cmd32-environment.txt" ] && echo "32-bit cmd:   $(cat "$out/cmd32-environment.txt")"
   echo "main window:  $(kv "$env" main_window_geometry) (program started $(kv "$env" program_starts) time(s))"
+  echo "memory (kB):  at the main window: peak resident $(kv "$env" startup_vmhwm_kb), peak address space $(kv "$env" startup_vmpeak_kb);" \
+       "at the final box: peak resident $(kv "$env" end_vmhwm_kb), peak address space $(kv "$env" end_vmpeak_kb)," \
+       "anonymous $(kv "$env" end_rssanon_kb), file-backed $(kv "$env" end_rssfile_kb)"
   echo "confirm box:  ${confirm:-not answered} $(kv "$env" confirm_box_geometry)"
   echo "finished box: ${finished:-not answered} $(kv "$env" finished_box_geometry)"
   echo "exit code:    ${exit_code:-none}"
