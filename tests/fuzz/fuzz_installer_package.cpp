@@ -96,6 +96,11 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     // Without an application object the framework's windows work on a bare
     // X server (no window manager).
     juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
+    // The framework's X11 layer runs "gsettings get ... gtk-theme" to learn
+    // the desktop's theme, and gsettings' dconf back end makes
+    // $HOME/.cache/dconf/user: not the installer's writing. The memory back
+    // end answers the same without touching HOME.
+    ::setenv ("GSETTINGS_BACKEND", "memory", 1);
     harness = new Harness();
     // The framework creates its singletons (fonts, desktop, message manager)
     // on first use; make them before the first input, so that libFuzzer's

@@ -147,24 +147,25 @@ def packages():
     seeds["product-zip64.zip"] = write_zip64(product()[:8] + product()[19:24])
     seeds["empty.zip"] = write_zip([])
 
-    # Names that need care, each below an item the installer extracts.
-    risky = product(link=False)[:6] + [
-        ("ContentLibrary/", b"", "folder"),
-        ("ContentLibrary/Sub\\Deep.lumbra", b"backslash", "file"),
-        ("ContentLibrary/../Outside.lumbra", b"dot dot", "file"),
-        ("ContentLibrary/~/Home.lumbra", b"tilde", "file"),
-        ("ContentLibrary/Hall.LUMBRA", b"case", "file"),
-        ("ContentLibrary/hall.lumbra", b"case", "file"),
-        ("ContentLibrary/Late/File.lumbra", b"before its folder", "file"),
-        ("ContentLibrary/Late/", b"", "folder"),
-        ("ContentLibrary/Up.lumbra", b"../Outside.lumbra", "link"),
-        ("ContentLibrary/Home.lumbra", b"~", "link"),
-        ("ContentLibrary/Caf\u00e9.lumbra", b"utf-8 name", "file"),
-    ]
-    seeds["risky-names.zip"] = write_zip(risky)
+    # Names that need care, one per package below the library: the
+    # extraction stops at the first refused entry, so each gets its own.
+    metadata = product(link=False)[:6] + [("ContentLibrary/", b"", "folder")]
+    risky = {
+        "backslash": [("ContentLibrary/Sub\\Deep.lumbra", b"backslash", "file")],
+        "dot-dot": [("ContentLibrary/../Outside.lumbra", b"dot dot", "file")],
+        "tilde": [("ContentLibrary/~/Home.lumbra", b"tilde", "file")],
+        "leading-slash": [("ContentLibrary//Root.lumbra", b"slash", "file")],
+        "case": [("ContentLibrary/Hall.LUMBRA", b"case", "file"), ("ContentLibrary/hall.lumbra", b"case", "file")],
+        "file-before-folder": [("ContentLibrary/Late/File.lumbra", b"early", "file"), ("ContentLibrary/Late/", b"", "folder")],
+        "link-up": [("ContentLibrary/Up.lumbra", b"../Outside.lumbra", "link")],
+        "link-home": [("ContentLibrary/Home.lumbra", b"~", "link")],
+        "link-then-file": [("ContentLibrary/Dir", b".", "link"), ("ContentLibrary/Dir/x.lumbra", b"through the link", "file")],
+        "utf8-name": [("ContentLibrary/Caf\u00e9.lumbra", b"utf-8 name", "file")],
+    }
+    for name, entries in risky.items():
+        seeds["risky-%s.zip" % name] = write_zip(metadata + entries)
     # "Caf\x82" as code page 437 writes it, without the UTF-8 flag: not UTF-8.
-    cp437 = write_zip(product(link=False)[:6] + [("ContentLibrary/", b"", "folder"),
-                                                 ("ContentLibrary/CafX.lumbra", b"cp437 name", "file")])
+    cp437 = write_zip(metadata + [("ContentLibrary/CafX.lumbra", b"cp437 name", "file")])
     seeds["cp437-name.zip"] = with_raw_name(cp437, b"CafX.lumbra", b"Caf\x82.lumbra")
     # A product name that is not UTF-8 goes into the AAX item's prefix.
     seeds["cp437-product-name.zip"] = with_raw_name(write_zip(product("LumbX", link=False, name_text=b"Lumb\x82")),
