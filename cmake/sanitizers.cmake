@@ -42,3 +42,16 @@ add_link_options(-fsanitize=address,undefined)
 # The options the sanitizer runtimes read in every program of this tree; the
 # fuzz runs and ./test.sh set them explicitly as well.
 set(PLUGWRIGHT_LSAN_SUPPRESSIONS "${PROJECT_SOURCE_DIR}/tests/fuzz/lsan.supp")
+
+# UBSan reads its suppression file (tests/fuzz/ubsan.supp) only for checks
+# compiled as recoverable. The one report it names comes from the framework's
+# core module, so that module alone gets the null-argument check recoverable;
+# UBSAN_OPTIONS=halt_on_error=1 still stops at any report not suppressed.
+function(_plugwright_sanitizer_source_options)
+  if(NOT JUCE_MODULES_DIR)
+    message(FATAL_ERROR "cmake/sanitizers.cmake: JUCE_MODULES_DIR unknown")
+  endif()
+  set_property(SOURCE "${JUCE_MODULES_DIR}/juce_core/juce_core.cpp"
+    APPEND PROPERTY COMPILE_OPTIONS -fsanitize-recover=nonnull-attribute)
+endfunction()
+cmake_language(DEFER CALL _plugwright_sanitizer_source_options)

@@ -11,7 +11,9 @@
 # script exit with 1 after the remaining targets. New coverage goes to
 # BUILD_DIR/fuzz-corpus/TARGET/; the seeds in the repository stay as they are.
 # Each run's log is BUILD_DIR/fuzz-logs/TARGET.log; its last status line
-# (executions, cov:, ft:) is printed.
+# (executions, cov:, ft:) is printed. PLUGWRIGHT_FUZZ_ARGS adds libFuzzer
+# options (the long runs use -fork=1 -ignore_crashes=1 ... to go on past a
+# known finding and collect every artifact).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -52,9 +54,9 @@ for target in "${targets[@]}"; do
   echo "fuzzing $target for ${seconds}s (log: $log)"
   status=0
   "$build/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -max_len=65536 \
-    -dict="$dict" -print_final_stats=1 -artifact_prefix="$artifacts/" \
+    -dict="$dict" -print_final_stats=1 -artifact_prefix="$artifacts/" ${PLUGWRIGHT_FUZZ_ARGS:-} \
     "${dirs[@]}" >"$log" 2>&1 || status=$?
-  grep -E '^#[0-9]+ +(DONE|pulse|NEW|REDUCE|INITED)' "$log" | tail -n 1 || true
+  grep -E '^#[0-9]+:? +(DONE|pulse|NEW|REDUCE|INITED|cov:)' "$log" | tail -n 1 || true
   grep -E '^stat::number_of_executed_units' "$log" || true
   if [ "$status" -ne 0 ]; then
     echo "FINDING in $target (exit $status):" >&2
