@@ -12,6 +12,7 @@ target_link_libraries(plugwright_tests PRIVATE plugwright_core plugwright_packag
 # The checker's tests run the generator and the checker themselves.
 add_dependencies(plugwright_tests plugwright_check_package plugwright_make_demo_package)
 target_include_directories(plugwright_tests PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+target_compile_definitions(plugwright_tests PRIVATE PLUGWRIGHT_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
 plugwright_enable_warnings(plugwright_tests)
 gtest_discover_tests(plugwright_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 120)
 

@@ -1,5 +1,15 @@
 #include "engine/entry_paths.h"
 
+#include "package/utf8_text.h"
+
+namespace
+{
+bool isSpecialSegment (const juce::String& segment)
+{
+    return segment == ".." || segment == "~";
+}
+}
+
 bool isEntryPathSeparator (juce::juce_wchar c)
 {
     return c == '/' || c == '\\';
@@ -7,6 +17,10 @@ bool isEntryPathSeparator (juce::juce_wchar c)
 
 juce::String getRelativeEntryPath (const juce::String& entryName, const juce::String& prefix, bool& isFolder)
 {
+    isFolder = false;
+    if (! isValidUtf8 (entryName) || ! isValidUtf8 (prefix) || ! startsWithBytes (entryName, prefix))
+        return {};
+
     auto relative = entryName.substring (prefix.length());
     isFolder = relative.isNotEmpty() && isEntryPathSeparator (relative.getLastCharacter());
     if (isFolder)
@@ -18,15 +32,27 @@ juce::String getRelativeEntryPath (const juce::String& entryName, const juce::St
 
 bool isSafeRelativePath (const juce::String& path)
 {
-    if (path.isEmpty() || isEntryPathSeparator (path[0]) || path.containsChar (':'))
+    if (! isValidUtf8 (path) || path.isEmpty() || isEntryPathSeparator (path[0]) || path.containsChar (':'))
         return false;
     for (const auto& segment : juce::StringArray::fromTokens (path, "/\\", {}))
-        if (segment == "..")
+        if (isSpecialSegment (segment))
             return false;
     return true;
 }
 
 bool isPlainSiblingName (const juce::String& name)
 {
-    return name.isNotEmpty() && name != "." && name != ".." && ! name.containsAnyOf ("/\\:");
+    return isValidUtf8 (name) && name.isNotEmpty() && name != "." && ! isSpecialSegment (name)
+        && ! name.containsAnyOf ("/\\:");
+}
+
+bool isSafeProductName (const juce::String& name)
+{
+    if (! isValidUtf8 (name) || name.isEmpty() || name.containsAnyOf ("/\\:"))
+        return false;
+    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
+        if (*p < 0x20 || *p == 0x7F || *p == 0xFFFD)
+            return false;
+    const auto isEdge = [] (juce::juce_wchar c) { return c == ' ' || c == '.'; };
+    return ! isEdge (name[0]) && ! isEdge (name.getLastCharacter());
 }

@@ -3,6 +3,7 @@
 // run goes over the targets the same way.
 #include "app/dialogs.h"
 #include "app/quit.h"
+#include "package/entry_reading.h"
 #include "platform/platform.h"
 #include "targets/install_target.h"
 
@@ -86,7 +87,7 @@ bool MainContentComponent::PluginLocationInstaller::installTarget()
         else
         {
             juce::MemoryBlock data;
-            stream->readIntoMemoryBlock (data);
+            readWholeEntry (*stream, data);
             while (! item.replaceWithData (data.getData(), data.getSize()))
             {
                 const auto choice = owner->askRetryIgnoreCancel ("Please close all running applications. Could not create the file:\n"

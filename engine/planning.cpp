@@ -2,6 +2,7 @@
 // and confirming an installation or a removal.
 #include "app/dialogs.h"
 #include "app/quit.h"
+#include "package/entry_reading.h"
 #include "platform/platform.h"
 #include "services/file_search.h"
 #include "targets/install_target.h"
@@ -11,6 +12,24 @@ namespace
 bool isSkippedOnThisSystem (const MainContentComponent::PluginLocationInstaller& target)
 {
     return target.is64Bit() && ! getPlatform().isWindows64Bit();
+}
+
+// The bytes that removing the earlier item frees. A link frees nothing: it
+// goes, and what it points to stays.
+juce::int64 getFreedSize (const juce::File& item)
+{
+    if (item.isSymbolicLink())
+        return 0;
+    if (item.existsAsFile())
+        return item.getSize();
+
+    juce::Array<juce::File> files;
+    searchForFiles (item, juce::File::findFiles, true, "*", files);
+    juce::int64 total = 0;
+    for (const auto& file : files)
+        if (! file.isSymbolicLink())
+            total += file.getSize();
+    return total;
 }
 }
 
@@ -70,24 +89,11 @@ void MainContentComponent::PluginLocationInstaller::addToPlan (juce::Array<juce:
     if (withSizes && space.bytesAvailable == -1)
         space.bytesAvailable = juce::jmax ((juce::int64) 0, getPlatform().getBytesFreeOnVolume (target) - driveSpaceReserve);
 
-    if (target.exists())
+    if (target.exists() || target.isSymbolicLink())
     {
         filesToReplace.add (target);
         if (withSizes)
-        {
-            space.bytesRequired += getPayloadSize();
-            if (target.existsAsFile())
-            {
-                space.bytesRequired -= target.getSize();
-            }
-            else
-            {
-                juce::Array<juce::File> files;
-                searchForFiles (target, juce::File::findFiles, true, "*", files);
-                for (const auto& file : files)
-                    space.bytesRequired -= file.getSize();
-            }
-        }
+            space.bytesRequired += getPayloadSize() - getFreedSize (target);
     }
     else
     {
@@ -109,8 +115,7 @@ juce::int64 MainContentComponent::PluginLocationInstaller::getPayloadSize()
     std::unique_ptr<juce::InputStream> stream (owner->createStreamForEntry (getArchivePath()));
     if (stream == nullptr)
         return 0;
-    juce::MemoryBlock data;
-    return (juce::int64) stream->readIntoMemoryBlock (data);
+    return countEntryBytes (*stream);
 }
 
 void MainContentComponent::startInstallation()

@@ -36,13 +36,31 @@ bool MainContentComponent::PluginLocationInstaller::uninstallTarget()
     return true;
 }
 
+namespace
+{
+// Searches for files to remove; a search cut short never leads to a
+// deletion, so it refuses the folder like one that holds too many files.
+bool searchBeforeRemoving (const juce::File& folder, const juce::String& names, juce::Array<juce::File>& found)
+{
+    bool cancelled = false;
+    searchForFiles (folder, juce::File::findFiles, true, names, found, &cancelled);
+    if (cancelled)
+        getDialogs().showMessageBox (juce::MessageBoxIconType::InfoIcon, "Search canceled",
+                                     "The search for the files to remove was canceled, so nothing more is removed from:\n"
+                                         + folder.getFullPathName());
+    return ! cancelled;
+}
+}
+
 bool MainContentComponent::PluginLocationInstaller::removeInstalledItem()
 {
     const auto item = getTargetFile();
     const auto path = item.getFullPathName();
     owner->appendToLog ("Remove File: " + path);
 
-    if (item.existsAsFile())
+    // A link in the item's place goes, never what it points to; the
+    // installation then puts a real file or folder there.
+    if (item.existsAsFile() || item.isSymbolicLink())
     {
         owner->appendToLog ("Remove Single File: " + path);
         while (! item.deleteFile())
@@ -66,7 +84,9 @@ bool MainContentComponent::PluginLocationInstaller::removeInstalledItem()
     {
         owner->appendToLog ("Delete/Replace Files");
         juce::Array<juce::File> productFiles;
-        const int k = searchForFiles (item, juce::File::findFiles, true, filter, productFiles);
+        if (! searchBeforeRemoving (item, filter, productFiles))
+            return false;
+        const int k = productFiles.size();
         if (k > maximumFilesInFolderItem)
         {
             getDialogs().showMessageBox (juce::MessageBoxIconType::InfoIcon, "Internal Error",
@@ -80,7 +100,9 @@ bool MainContentComponent::PluginLocationInstaller::removeInstalledItem()
     }
 
     juce::Array<juce::File> remaining;
-    const int m = searchForFiles (item, juce::File::findFiles, true, "*", remaining);
+    if (! searchBeforeRemoving (item, "*", remaining))
+        return false;
+    const int m = remaining.size();
 
     if (filter.isNotEmpty() && m == 0)
     {

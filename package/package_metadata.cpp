@@ -5,6 +5,7 @@
 #include "app/dialogs.h"
 #include "app/look_and_feel.h"
 #include "app/quit.h"
+#include "engine/entry_paths.h"
 #include "package/program_files.h"
 #include "platform/platform.h"
 
@@ -42,7 +43,17 @@ void MainContentComponent::readProductMetadata()
 {
     productName = readEntryAsText ("metaData/productName.txt");
     if (productName.isEmpty())
+    {
         showStartupMessage ("missing productName", 2000);
+    }
+    else if (! isSafeProductName (productName))
+    {
+        // The name becomes folder and file names: it must not be able to
+        // name another place.
+        showStartupMessage ("invalid productName: it may not hold path separators, ':', control characters, "
+                            "bytes that are not UTF-8, or leading or trailing spaces or dots", 2000);
+        productName = {};
+    }
 
     fullName = readEntryAsText ("metaData/FullName.txt");
     if (fullName.isEmpty())

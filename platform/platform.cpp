@@ -32,15 +32,33 @@ juce::File Platform::getPropertiesFile (const juce::PropertiesFile::Options& opt
     return folder.getChildFile (toNativeSeparators (options.folderName)).getChildFile (name);
 }
 
+namespace
+{
+// One folder's entries, then (when recursive) each subfolder's right after
+// it. Links are listed but not entered: the framework's own recursion would
+// follow them (on Windows: any reparse point, junctions included).
+bool walkOneFolder (const juce::File& folder, bool recursive, int typesToFind,
+                    const std::function<bool (const juce::String&, const juce::String&)>& visit)
+{
+    const auto folderPath = folder.getFullPathName();
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+    {
+        const auto file = entry.getFile();
+        const bool isFolder = entry.isDirectory();
+        const int kind = isFolder ? juce::File::findDirectories : juce::File::findFiles;
+        if ((typesToFind & kind) != 0 && ! visit (folderPath, file.getFileName()))
+            return false;
+        if (isFolder && recursive && ! file.isSymbolicLink() && ! walkOneFolder (file, true, typesToFind, visit))
+            return false;
+    }
+    return true;
+}
+}
+
 void Platform::walkFolder (const juce::File& folder, bool recursive, int typesToFind,
                            const std::function<bool (const juce::String&, const juce::String&)>& visit) const
 {
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, recursive, "*", typesToFind))
-    {
-        const auto file = entry.getFile();
-        if (! visit (file.getParentDirectory().getFullPathName(), file.getFileName()))
-            return;
-    }
+    walkOneFolder (folder, recursive, typesToFind, visit);
 }
 
 juce::String toNativeSeparators (const juce::String& windowsPath)

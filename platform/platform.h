@@ -1,7 +1,7 @@
 #pragma once
 
 #include <juce_data_structures/juce_data_structures.h>
-#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 // Every fact about Windows that the installer needs, behind one interface.
 // The program is a Windows program; on Linux the same facts are answered for
@@ -40,7 +40,8 @@ public:
     virtual juce::int64 getBytesFreeOnVolume (const juce::File&) const = 0;
 
     // Sets or clears the read-only attribute, optionally for everything below
-    // a folder too. Returns false when any change failed.
+    // a folder too. Links are neither changed nor entered. Returns false when
+    // any change failed.
     virtual bool setReadOnly (const juce::File&, bool readOnly, bool recursive) const = 0;
 
     // Creates a symbolic link at `link` pointing to the full path `target`,
@@ -50,11 +51,18 @@ public:
     // Visits what lies below `folder`, folders or files as `typesToFind` says
     // (juce::File::findDirectories or findFiles), hidden ones included, at any
     // depth when `recursive`, each folder's contents right after the folder.
-    // `visit` gets the path of the entry's folder and the entry's name, and
-    // stops the walk by returning false. The framework's directory iterator
-    // does this everywhere; a system may do it faster.
+    // A symbolic link or junction below `folder` is visited as the kind of
+    // thing it points to (a dangling one as a file) and never entered;
+    // `folder` itself may be a link. `visit` gets the path of the entry's
+    // folder and the entry's name, and stops the walk by returning false.
     virtual void walkFolder (const juce::File& folder, bool recursive, int typesToFind,
                              const std::function<bool (const juce::String& folderPath, const juce::String& name)>& visit) const;
+
+    // Keeps a window that is about to be shown out of sight until
+    // `revealWindow`: fully transparent where the system honours a window's
+    // alpha.
+    virtual void hideWindowUntilRevealed (juce::Component& window) const { window.setAlpha (0.0f); }
+    virtual void revealWindow (juce::Component& window) const { window.setAlpha (1.0f); }
 
     // Called right after a quit has been posted, to make sure the message loop
     // looks at it even when it was taken from the queue inside a callback that

@@ -105,6 +105,38 @@ void MainContentComponent::handleCommandMessage (int)
     runExclusively ([this] { prepareTargets(); });
 }
 
+namespace
+{
+// Keeps the rows' controls from taking input while a run reads them: the run
+// pumps the message loop, and a click in one of its pauses would change what
+// it does after the user confirmed it. Each control gets back the state it
+// had. (The rows themselves stay enabled: a disabled row means a target this
+// system cannot take.)
+class RowFreeze
+{
+public:
+    explicit RowFreeze (const juce::OwnedArray<MainContentComponent::PluginLocationInstaller>& rows)
+    {
+        for (auto* row : rows)
+            for (auto* control : std::initializer_list<juce::Component*> { &row->selectToggle, &row->folderChooser, &row->hideSettings })
+            {
+                frozen.push_back ({ control, control->isEnabled() });
+                control->setEnabled (false);
+            }
+    }
+
+    ~RowFreeze()
+    {
+        for (auto& [control, wasEnabled] : frozen)
+            if (control != nullptr)
+                control->setEnabled (wasEnabled);
+    }
+
+private:
+    std::vector<std::pair<juce::Component::SafePointer<juce::Component>, bool>> frozen;
+};
+}
+
 template <typename Work>
 void MainContentComponent::runExclusively (Work&& work)
 {
@@ -115,6 +147,9 @@ void MainContentComponent::runExclusively (Work&& work)
 
     ScopedQuitDeferral deferQuit;
     busy = true;
-    work();
+    {
+        const RowFreeze freeze (installers);
+        work();
+    }
     busy = false;
 }

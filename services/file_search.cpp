@@ -12,9 +12,41 @@ SearchFileThread::SearchFileThread (const juce::File& root, juce::Array<juce::Fi
       recursive (shouldRecurse),
       patterns (parsePatterns (names))
 {
+    cancelButton = std::make_unique<CancelButton> (*getAlertWindow());
 }
 
 SearchFileThread::~SearchFileThread() = default;
+
+SearchFileThread::CancelButton::CancelButton (juce::AlertWindow& window)
+{
+    for (auto* child : window.getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+            original = button;
+
+    setButtonText (original != nullptr ? original->getButtonText() : juce::String ("Cancel"));
+    setWantsKeyboardFocus (false);
+    onClick = [&window] { window.exitModalState (0); };
+    window.addAndMakeVisible (this);
+
+    if (original != nullptr)
+    {
+        setBounds (original->getBounds());
+        original->setVisible (false);
+        original->setEnabled (false);
+        original->addComponentListener (this);
+    }
+}
+
+SearchFileThread::CancelButton::~CancelButton()
+{
+    if (original != nullptr)
+        original->removeComponentListener (this);
+}
+
+void SearchFileThread::CancelButton::componentMovedOrResized (juce::Component& button, bool, bool)
+{
+    setBounds (button.getBounds());
+}
 
 juce::StringArray SearchFileThread::parsePatterns (const juce::String& names)
 {
@@ -46,13 +78,14 @@ void SearchFileThread::run()
     });
 }
 
-void SearchFileThread::waitWhileRunning()
+bool SearchFileThread::waitWhileRunning()
 {
     // What runThread does, without waiting for the framework's next 100 ms
     // poll to notice that the walk has ended: most searches take a few
     // milliseconds.
     launchThread (juce::Thread::Priority::normal);
     auto* window = getAlertWindow();
+    bool cancelled = false;
     while (isThreadRunning())
     {
         if (! juce::MessageManager::getInstance()->runDispatchLoopUntil (5))
@@ -60,13 +93,18 @@ void SearchFileThread::waitWhileRunning()
             // The application is quitting: nothing is dispatched any more.
             signalThreadShouldExit();
             waitForThreadToExit (10000);
+            cancelled = true;
             break;
         }
         if (! window->isCurrentlyModal (false))
+        {
             signalThreadShouldExit();   // "Cancel" was pressed
+            cancelled = true;
+        }
     }
     window->exitModalState (0);
     window->setVisible (false);
+    return cancelled;
 }
 
 SearchFileThread::InternalTimer::InternalTimer (std::function<void()> callbackToUse)
@@ -81,26 +119,29 @@ void SearchFileThread::InternalTimer::timerCallback()
 }
 
 int searchForFiles (const juce::File& rootFolder, int typesToFind, bool recursive,
-                    const juce::String& names, juce::Array<juce::File>& results)
+                    const juce::String& names, juce::Array<juce::File>& results, bool* wasCancelled)
 {
     const int sizeBefore = results.size();
+    bool cancelled = false;
     {
         SearchFileThread thread (rootFolder, &results, typesToFind, recursive, names);
-        thread.getAlertWindow()->setAlpha (0.0f);
+        getPlatform().hideWindowUntilRevealed (*thread.getAlertWindow());
 
         juce::Component::SafePointer<juce::AlertWindow> window (thread.getAlertWindow());
         auto reveal = [window, &thread]
         {
             if (window != nullptr && thread.getAlertWindow() != nullptr)
-                window->setAlpha (1.0f);
+                getPlatform().revealWindow (*window);
         };
 
         {
             SearchFileThread::InternalTimer timer (reveal);
             timer.startTimer (1000);
-            thread.waitWhileRunning();
+            cancelled = thread.waitWhileRunning();
             timer.stopTimer();
         }
     }
+    if (wasCancelled != nullptr)
+        *wasCancelled = cancelled;
     return results.size() - sizeBefore;
 }

@@ -2,6 +2,7 @@
 
 #include "app/dialogs.h"
 #include "app/quit.h"
+#include "package/utf8_text.h"
 
 MainContentComponent::PluginLocationInstaller::PluginLocationInstaller (MainContentComponent* ownerComponent)
     : owner (ownerComponent),
@@ -66,7 +67,7 @@ void MainContentComponent::PluginLocationInstaller::prepare()
     {
         juce::String text = "Please contact support:\n\npath not found:\n" + getArchivePath() + "\n\nzip content:\n";
         for (int i = 0; i < owner->packageArchive->getNumEntries(); ++i)
-            text << owner->packageArchive->getEntry (i)->filename << "\n";
+            text << toValidUtf8 (owner->packageArchive->getEntry (i)->filename) << "\n";
 
         getDialogs().showMessageBox (juce::MessageBoxIconType::InfoIcon, "Internal Error", text);
         quitWithExitCode (3000);
@@ -79,8 +80,11 @@ bool MainContentComponent::PluginLocationInstaller::packageHoldsItem() const
     if (! isFolderItem())
     {
         for (int i = 0; i < owner->packageArchive->getNumEntries(); ++i)
-            if (owner->packageArchive->getEntry (i)->filename == path)
+        {
+            const auto& name = owner->packageArchive->getEntry (i)->filename;
+            if (isValidUtf8 (name) && name == path)
                 return true;
+        }
         return false;
     }
     return owner->hasEntriesWithPrefix (path);

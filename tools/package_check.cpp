@@ -1,12 +1,15 @@
 #include "tools/package_check.h"
 
 #include "engine/entry_paths.h"
+#include "package/entry_reading.h"
+#include "package/utf8_text.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -47,7 +50,9 @@ juce::uint32 read32 (const char* p) { return juce::ByteOrder::littleEndianInt (p
 
 struct Entry
 {
-    juce::String name;
+    juce::String name;      // always valid UTF-8: U+FFFD where the stored bytes were not
+    std::string rawName;    // the stored bytes, as the installer's reader builds its name from them
+    bool validName = true;
     juce::uint16 flags = 0, method = 0;
     juce::uint32 crc = 0, compressedSize = 0, uncompressedSize = 0;
     juce::uint32 externalAttributes = 0, localHeaderOffset = 0;
@@ -62,8 +67,40 @@ struct Entry
     bool isLink() const { return (externalAttributes >> 28) == 0xA; }
     // Empty as stored and as read; a damaged entry is reported as such.
     bool isEmptyFile() const { return ! isFolder() && uncompressedSize == 0 && dataSize == 0; }
-    juce::String dataAsText() const { return juce::String::createStringFromData (data.getData(), (int) data.getSize()); }
+    juce::String dataAsText() const
+    {
+        // UTF-16 with a byte-order mark is the framework's to decode; the rest is read as UTF-8.
+        const auto* bytes = static_cast<const char*> (data.getData());
+        const auto size = data.getSize();
+        if (size >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF')))
+            return juce::String::createStringFromData (bytes, (int) size);
+        const size_t bom = size >= 3 && std::memcmp (bytes, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+        return fromUtf8Lossy (bytes + bom, size - bom);
+    }
 };
+
+// Names the installer cannot use as they are. The framework's string
+// functions overrun on malformed UTF-8, so the installer refuses such a
+// name; code page 437, which older Windows tools write without setting the
+// UTF-8 flag (bit 11), is the usual source.
+void reportNameEncoding (const Entry& e, const char* bytes, size_t length, PackageCheckResult& result)
+{
+    const bool utf8Flag = (e.flags & 0x800) != 0;
+    const bool ascii = std::all_of (bytes, bytes + length, [] (char c) { return (unsigned char) c < 0x80; });
+    const auto remake = juce::String (" Re-make the package with a tool that stores UTF-8 names and sets their flag (plugwright_make_package --from does).");
+
+    if (! e.validName && ! utf8Flag)
+        error (result, Kind::badNameEncoding, e.name,
+               e.name + " has a name in a legacy code page (probably 437), stored without the UTF-8 flag: the installer reads names as UTF-8, "
+                        "would write a mangled name and refuses it." + remake);
+    else if (! e.validName)
+        error (result, Kind::badNameEncoding, e.name,
+               e.name + " has a name that is not valid UTF-8 although its UTF-8 flag is set: the installer refuses it." + remake);
+    else if (! ascii && ! utf8Flag)
+        warning (result, Kind::badNameEncoding, e.name,
+                 e.name + " has a non-ASCII name without the UTF-8 flag: the installer reads it as UTF-8, "
+                          "which is right only if the tool that made the package wrote UTF-8." + remake);
+}
 
 std::vector<Entry> readCentralDirectory (const juce::MemoryBlock& zip, PackageCheckResult& result)
 {
@@ -119,12 +156,24 @@ std::vector<Entry> readCentralDirectory (const juce::MemoryBlock& zip, PackageCh
         e.uncompressedSize = read32 (record + 24);
         e.externalAttributes = read32 (record + 38);
         e.localHeaderOffset = read32 (record + 42);
-        e.name = juce::String::fromUTF8 (record + 46, read16 (record + 28));
+        const auto* nameBytes = record + 46;
+        const size_t nameLength = read16 (record + 28);
+        e.rawName.assign (nameBytes, nameLength);
+        e.validName = isValidUtf8 (nameBytes, nameLength);
+        e.name = e.validName ? juce::String::fromUTF8 (nameBytes, (int) nameLength) : fromUtf8Lossy (nameBytes, nameLength);
+        reportNameEncoding (e, nameBytes, nameLength, result);
         entries.push_back (std::move (e));
 
         pos += 46 + read16 (record + 28) + read16 (record + 30) + read16 (record + 32);
     }
     return entries;
+}
+
+// Whether the installer's reader names the entry as it is stored, compared
+// byte for byte (up to a zero byte, where both names end).
+bool isReadAs (const juce::ZipFile::ZipEntry& readerEntry, const Entry& e)
+{
+    return std::strcmp (readerEntry.filename.toRawUTF8(), e.rawName.c_str()) == 0;
 }
 
 // The installer's reader must see the same entries, or every later check
@@ -139,10 +188,10 @@ void compareWithInstallerReader (const std::vector<Entry>& entries, const juce::
         return;
     }
     for (int i = 0; i < reader.getNumEntries(); ++i)
-        if (reader.getEntry (i)->filename != entries[(size_t) i].name)
+        if (! isReadAs (*reader.getEntry (i), entries[(size_t) i]))
         {
             error (result, Kind::damagedDirectory, entries[(size_t) i].name,
-                   entries[(size_t) i].name + " is read as " + reader.getEntry (i)->filename + " by the installer's ZIP reader");
+                   entries[(size_t) i].name + " is read as " + toValidUtf8 (reader.getEntry (i)->filename) + " by the installer's ZIP reader");
             return;
         }
 }
@@ -150,12 +199,9 @@ void compareWithInstallerReader (const std::vector<Entry>& entries, const juce::
 // The bytes the installer gets from the entry, through the framework's reader.
 void readAsInstaller (juce::ZipFile& reader, int index, Entry& e)
 {
-    if (index < reader.getNumEntries() && reader.getEntry (index)->filename == e.name)
+    if (index < reader.getNumEntries() && isReadAs (*reader.getEntry (index), e))
         if (std::unique_ptr<juce::InputStream> stream { reader.createStreamForEntry (index) })
-        {
-            stream->readIntoMemoryBlock (e.data);
-            e.dataSize = (juce::int64) e.data.getSize();
-        }
+            e.dataSize = readWholeEntry (*stream, e.data);
 }
 
 // Whether the installer reads what the ZIP holds: plain stored or deflated
@@ -204,7 +250,7 @@ void verifyEntryData (const juce::MemoryBlock& zip, const Entry& e, PackageCheck
 const Entry* findIgnoringCase (const std::vector<Entry>& entries, const juce::String& name)
 {
     for (const auto& e : entries)
-        if (e.name.equalsIgnoreCase (name))
+        if (e.validName && e.name.equalsIgnoreCase (name))
             return &e;
     return nullptr;
 }
@@ -258,9 +304,14 @@ juce::String checkMetadata (const std::vector<Entry>& entries, PackageCheckResul
             error (result, Kind::emptyMetadata, e->name, e->name + " is empty" + outcome, text.exitCode);
     }
 
-    if (productName.isNotEmpty() && productName != productName.trim())
-        warning (result, Kind::productNameWhitespace, "metaData/productName.txt",
-                 "metaData/productName.txt holds \"" + productName + "\": the white space goes into every item path the installer looks for");
+    if (productName.isNotEmpty() && ! isSafeProductName (productName))
+    {
+        error (result, Kind::unsafeProductName, "metaData/productName.txt",
+               "metaData/productName.txt holds \"" + productName + "\", which cannot be part of a folder or file name "
+               "(a path separator, ':', a control character, bytes that are not UTF-8, or a leading or trailing space or dot): "
+               "the installer reports \"invalid productName\" and quits with exit code 2000", 2000);
+        productName = {};
+    }
 
     const juce::String logoName = "metaData/logo.svg";
     if (const auto* logo = findIgnoringCase (entries, logoName))
@@ -373,8 +424,8 @@ void checkFolderItem (const std::vector<Entry>& entries, const juce::String& pre
 
     for (const auto& e : entries)
     {
-        if (! e.name.startsWith (prefix))
-            continue;
+        if (! e.validName || ! e.name.startsWith (prefix))
+            continue;   // a name that is not UTF-8 is reported on its own
 
         if (e.name.length() == prefix.length())
             continue;
@@ -385,7 +436,7 @@ void checkFolderItem (const std::vector<Entry>& entries, const juce::String& pre
         if (! isSafeRelativePath (relative))
         {
             error (result, Kind::unsafePath, e.name,
-                   e.name + " points outside " + prefix + " (a \"..\" segment, a leading separator or a drive letter): "
+                   e.name + " points outside " + prefix + " (a \"..\" or \"~\" segment, a leading separator or a drive letter): "
                             "the installer refuses it" + andStops);
             continue;
         }
@@ -426,6 +477,8 @@ void checkNames (const std::vector<Entry>& entries, PackageCheckResult& result)
     std::map<juce::String, juce::String> seen;   // lower-case name -> first entry of that name
     for (const auto& e : entries)
     {
+        if (! e.validName)
+            continue;
         if (e.name.containsChar ('\\'))
             error (result, Kind::backslashPath, e.name,
                    e.name + " separates folders with '\\': ZIP paths use '/', and the installer's prefix and name "

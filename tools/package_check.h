@@ -27,7 +27,7 @@ struct PackageProblem
         sizeMismatch,            // the data read does not match the stored size
         missingMetadata,         // a metaData/ entry the start-up needs is absent
         emptyMetadata,           // ... or present but empty
-        productNameWhitespace,   // the product name carries white space into item paths
+        unsafeProductName,       // the product name cannot be part of a folder or file name
         undecodableLogo,         // metaData/logo.svg present but not an image
         missingItem,             // a target's item is not in the package
         emptyFile,               // a file the installer would not create
@@ -35,7 +35,8 @@ struct PackageProblem
         unsafeLink,              // the extraction refuses the link's target
         backslashPath,           // folders separated by '\'
         duplicateName,           // two entries whose names differ only in case
-        missingParentFolder      // a file listed before the folder entry that makes its folder
+        missingParentFolder,     // a file listed before the folder entry that makes its folder
+        badNameEncoding          // a name that is not UTF-8, or not flagged as UTF-8
     };
 
     Severity severity;

@@ -62,7 +62,10 @@ bool setWritable (const juce::File& file, bool writable)
 
 // A depth-first walk with readdir: the entry's kind comes from the directory
 // listing, so most entries cost no stat() at all (the framework's iterator
-// makes two system calls per entry). Linked folders are followed once.
+// makes two system calls per entry). A link below the start folder is listed
+// by the kind of what it points to but never entered: the program runs with
+// administrator rights, and a link planted in a folder it empties must not
+// lead it anywhere else.
 class FolderWalk
 {
 public:
@@ -94,18 +97,27 @@ public:
                 continue;
 
             const auto child = path + "/" + name;
-            bool isFolder = entry->d_type == DT_DIR;
-            if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK)
+            auto type = entry->d_type;
+            if (type == DT_UNKNOWN)
             {
                 struct stat childInfo {};
-                isFolder = ::stat (child.c_str(), &childInfo) == 0 && S_ISDIR (childInfo.st_mode);
+                if (::lstat (child.c_str(), &childInfo) == 0)
+                    type = S_ISLNK (childInfo.st_mode) ? DT_LNK : S_ISDIR (childInfo.st_mode) ? DT_DIR : DT_REG;
+            }
+
+            const bool isLink = type == DT_LNK;
+            bool isFolder = type == DT_DIR;
+            if (isLink)
+            {
+                struct stat targetInfo {};
+                isFolder = ::stat (child.c_str(), &targetInfo) == 0 && S_ISDIR (targetInfo.st_mode);
             }
 
             if ((isFolder ? wantFolders : wantFiles)
                 && ! visit (folderPath, juce::String (juce::CharPointer_UTF8 (name))))
                 return false;
 
-            if (isFolder && recursive && ! walk (child))
+            if (isFolder && ! isLink && recursive && ! walk (child))
                 return false;
         }
         return true;
@@ -114,7 +126,7 @@ public:
 private:
     bool wantFolders, wantFiles, recursive;
     const std::function<bool (const juce::String&, const juce::String&)>& visit;
-    std::set<std::pair<dev_t, ino_t>> visited;
+    std::set<std::pair<dev_t, ino_t>> visited;   // bind mounts can still make loops
 };
 
 class LinuxPlatform final : public Platform
@@ -147,8 +159,11 @@ public:
     {
         bool ok = setWritable (file, ! readOnly);
         if (recursive && file.isDirectory() && ! file.isSymbolicLink())
-            for (const auto& entry : juce::RangedDirectoryIterator (file, true, "*", juce::File::findFilesAndDirectories))
-                ok = setWritable (entry.getFile(), ! readOnly) && ok;
+            walkFolder (file, true, juce::File::findFilesAndDirectories, [&] (const juce::String& folder, const juce::String& name)
+            {
+                ok = setWritable (juce::File (folder).getChildFile (name), ! readOnly) && ok;
+                return true;
+            });
         return ok;
     }
 
@@ -178,6 +193,23 @@ public:
             });
         }
         [[maybe_unused]] auto bytesWritten = ::write (wakePipe[1], "q", 1);
+    }
+
+    // The framework's X11 windows ignore alpha: the window waits far outside
+    // the screen instead and is centred when revealed. It is made visible out
+    // there at once, because the framework centres a box again whenever its
+    // text changes while it is invisible.
+    void hideWindowUntilRevealed (juce::Component& window) const override
+    {
+        window.setAlpha (0.0f);
+        window.setTopLeftPosition (-30000, -30000);
+        window.setVisible (true);
+    }
+
+    void revealWindow (juce::Component& window) const override
+    {
+        window.setAlpha (1.0f);
+        window.centreWithSize (window.getWidth(), window.getHeight());
     }
 
     bool createSymbolicLink (const juce::File& link, const juce::String& target) const override

@@ -98,9 +98,19 @@ public:
         return file.getBytesFreeOnVolume();
     }
 
+    // The framework's recursive form follows junctions and links; this one
+    // changes the links themselves only, never what lies behind them.
     bool setReadOnly (const juce::File& file, bool readOnly, bool recursive) const override
     {
-        return file.setReadOnly (readOnly, recursive);
+        bool ok = file.isSymbolicLink() || file.setReadOnly (readOnly, false);
+        if (recursive && file.isDirectory() && ! file.isSymbolicLink())
+            walkFolder (file, true, juce::File::findFilesAndDirectories, [&] (const juce::String& folder, const juce::String& name)
+            {
+                const auto entry = juce::File (folder).getChildFile (name);
+                ok = (entry.isSymbolicLink() || entry.setReadOnly (readOnly, false)) && ok;
+                return true;
+            });
+        return ok;
     }
 
     std::unique_ptr<juce::Timer> createWindowRefresher() const override

@@ -29,7 +29,17 @@ public:
     bool setReadOnly (const juce::File& f, bool r, bool rec) const override { return system().setReadOnly (f, r, rec); }
     bool createSymbolicLink (const juce::File& l, const juce::String& t) const override { return system().createSymbolicLink (l, t); }
     void walkFolder (const juce::File& f, bool r, int t,
-                     const std::function<bool (const juce::String&, const juce::String&)>& v) const override { system().walkFolder (f, r, t, v); }
+                     const std::function<bool (const juce::String&, const juce::String&)>& v) const override
+    {
+        if (beforeWalk)
+            beforeWalk (f);
+        system().walkFolder (f, r, t, v);
+    }
+    void hideWindowUntilRevealed (juce::Component& w) const override { system().hideWindowUntilRevealed (w); }
+    void revealWindow (juce::Component& w) const override { system().revealWindow (w); }
+
+    // Runs on the search's worker thread before each walk (a slow disk, say).
+    std::function<void (const juce::File&)> beforeWalk;
 
 private:
     ScopedPlatformOverride scope;

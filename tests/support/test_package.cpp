@@ -1,5 +1,8 @@
 #include "support/test_package.h"
 
+#include <cstring>
+#include <stdexcept>
+
 #include <unistd.h>
 
 TestPackage& TestPackage::file (const juce::String& name, const juce::String& content)
@@ -98,7 +101,9 @@ const juce::MemoryBlock& TestPackage::getZip() const
             folder.createDirectory();
             const auto link = folder.getChildFile ("link");
             const auto linkTarget = e.content.toString();
-            auto targetFile = folder.getChildFile (linkTarget);
+            // (The framework would read a leading "~" as the home folder.)
+            auto targetFile = linkTarget.startsWith ("~") ? juce::File (folder.getFullPathName() + "/" + linkTarget)
+                                                          : folder.getChildFile (linkTarget);
             if (! targetFile.exists() && targetFile.isAChildOf (scratch))
                 targetFile.create();
             ::symlink (linkTarget.toRawUTF8(), link.getFullPathName().toRawUTF8());
@@ -115,8 +120,25 @@ const juce::MemoryBlock& TestPackage::getZip() const
     builder.writeToStream (out, nullptr);
     out.flush();
     scratch.deleteRecursively();
+
+    auto* bytes = static_cast<char*> (zip.getData());
+    for (const auto& [from, to] : patches)
+    {
+        if (from.size() != to.size())
+            throw std::logic_error ("a byte patch must keep the ZIP's layout");
+        for (size_t pos = 0; pos + from.size() <= zip.getSize(); ++pos)
+            if (std::memcmp (bytes + pos, from.data(), from.size()) == 0)
+                std::memcpy (bytes + pos, to.data(), to.size());
+    }
     built = true;
     return zip;
+}
+
+TestPackage& TestPackage::patchBytes (const std::string& from, const std::string& to)
+{
+    patches.emplace_back (from, to);
+    built = false;
+    return *this;
 }
 
 std::vector<PackageBlock> TestPackage::getBlocks() const

@@ -4,6 +4,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string>
+#include <utility>
+
 // A package ZIP built in memory for a test, in the order entries are added,
 // served as package blocks of `blockSize` bytes.
 class TestPackage : public PackageSource
@@ -14,6 +17,11 @@ public:
     TestPackage& folder (const juce::String& name);
     // An entry marked as a symbolic link whose data is `linkTarget`.
     TestPackage& symlink (const juce::String& name, const juce::String& linkTarget);
+
+    // Replaces every occurrence of `from` in the written ZIP by `to` (same
+    // length): names with bytes the framework's writer cannot write, such
+    // as malformed UTF-8 or code page 437.
+    TestPackage& patchBytes (const std::string& from, const std::string& to);
 
     // The whole layout of the product Lumbra, small.
     static TestPackage demo();
@@ -37,6 +45,7 @@ private:
         bool isSymlink = false;
     };
     std::vector<Entry> entries;
+    std::vector<std::pair<std::string, std::string>> patches;
     mutable juce::MemoryBlock zip;
     mutable bool built = false;
 };

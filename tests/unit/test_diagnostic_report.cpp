@@ -8,7 +8,9 @@ TEST (DiagnosticReport, LabelsAndValuesInOrderWithTheGivenLineEnd)
     EXPECT_TRUE (report.contains ("\r\nNumber of logical CPUs:" + juce::String (juce::SystemStats::getNumCpus()) + "\r\n"));
     EXPECT_TRUE (report.contains ("Memory size:" + juce::String (juce::SystemStats::getMemorySizeInMegabytes()) + " MB\r\n"));
     EXPECT_TRUE (report.contains ("Display language:" + juce::SystemStats::getDisplayLanguage() + "\r\n\r\nNumber of logical CPUs:"));
-    EXPECT_TRUE (report.contains ("CPU has SSE2:yes\r\n"));
+    // Whatever this machine has: the answer comes from the framework's probe.
+    EXPECT_TRUE (report.contains (juce::String ("CPU has SSE2:") + (juce::SystemStats::hasSSE2() ? "yes" : "no") + "\r\n"));
+    EXPECT_TRUE (report.contains (juce::String ("CPU has AVX2:") + (juce::SystemStats::hasAVX2() ? "yes" : "no") + "\r\n"));
     EXPECT_TRUE (report.endsWith ("Local temp folder:" + juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName() + "\r\n\r\n"));
 
     const char* labels[] = { "Time and date:", "System up-time:", "Compilation date:", "Operating system:", "Host name:",

@@ -102,6 +102,9 @@ TEST_F (Extraction, HostileEntryNamesWriteNothingOutsideTheDestination)
         { "Kit/link2", true, "/etc/passwd" },
         { "Kit/link3", true, "sub/x" },
         { "Kit/link4", true, ".." },
+        { "Kit/~/x", false, "" },
+        { "Kit/~/", false, "" },
+        { "Kit/link5", true, "~" },
     };
     for (const auto& tc : cases)
     {
@@ -119,10 +122,40 @@ TEST_F (Extraction, HostileEntryNamesWriteNothingOutsideTheDestination)
 
         EXPECT_TRUE (error.isNotEmpty());
         juce::Array<juce::File> everything;
-        for (const auto& e : juce::RangedDirectoryIterator (sandbox.driveC(), true, "*", juce::File::findFilesAndDirectories))
+        // The whole sandbox: the home folder ("~") lies in it too.
+        for (const auto& e : juce::RangedDirectoryIterator (sandbox.root, true, "*", juce::File::findFilesAndDirectories))
             everything.add (e.getFile());
         for (const auto& f : everything)
             EXPECT_TRUE (f == dest || f.isAChildOf (dest) || dest.isAChildOf (f)) << f.getFullPathName();
         EXPECT_EQ (dest.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
     }
+}
+
+TEST_F (Extraction, NothingIsWrittenThroughALinkedFolder)
+{
+    auto c = start (TestPackage::demo().folder ("Kit/").folder ("Kit/Sub/").file ("Kit/Sub/x.txt", "payload"));
+    const auto outside = prefix.makeFolder ("Outside");
+    const auto dest = destinationIn (prefix);
+    outside.createSymbolicLink (dest.getChildFile ("Sub"), false);
+
+    EXPECT_EQ (c->extractEntries ("Kit/", dest), "Refused entry through a symbolic link:\nKit/Sub/x.txt");
+    EXPECT_EQ (outside.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+
+    // The item's own folder as a link: refused at its first entry.
+    const auto linkedItem = prefix.driveC().getChildFile ("Dest/Linked");
+    outside.createSymbolicLink (linkedItem, false);
+    EXPECT_EQ (c->extractEntries ("Kit/", linkedItem), "Refused entry through a symbolic link:\nKit/Sub/");
+    EXPECT_EQ (outside.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+TEST_F (Extraction, ANameThatIsNotUtf8IsRefusedAndNothingIsWritten)
+{
+    auto c = start (TestPackage::demo().folder ("Kit/").file ("Kit/SubXa.wav", "x").patchBytes ("SubXa", "Sub\xaf" "a"));
+    const auto dest = destinationIn (prefix);
+
+    EXPECT_EQ (c->extractEntries ("Kit/", dest),
+               "Refused entry whose name is not valid UTF-8:\n" + juce::String (juce::CharPointer_UTF8 ("Kit/Sub\xef\xbf\xbd" "a.wav")));
+    EXPECT_EQ (dest.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    // The start-up log shows the name with a replacement character.
+    EXPECT_TRUE (c->setupLog.contains (juce::CharPointer_UTF8 ("Kit/Sub\xef\xbf\xbd" "a.wav")));
 }

@@ -7,6 +7,13 @@ using Installation = InstallerFixture;
 
 namespace
 {
+juce::MemoryBlock contentOf (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    file.loadFileAsData (data);
+    return data;
+}
+
 bool isWritable (const juce::File& f)
 {
     struct stat info {};
@@ -139,7 +146,51 @@ TEST_F (Installation, ASixtyFourBitTargetIsSkippedOnThirtyTwoBitWindows)
     dialogs.answers = { 1 };
     c->buttonClicked (&c->installButton);
 
+    ASSERT_FALSE (dialogs.boxes.empty());
+    const auto confirmation = dialogs.boxes[0].message;
     for (auto* t : c->installers)
+    {
         EXPECT_EQ (t->statusText, t->is64Bit() ? "" : "finished") << t->getTargetId();
-    EXPECT_FALSE (dialogs.boxes[0].message.contains ("Program Files/Common Files/VST3"));
+        // The plan lists the 32-bit items only.
+        EXPECT_EQ (juce::StringArray::fromLines (confirmation).contains (t->getTargetFile().getFullPathName()), ! t->is64Bit())
+            << t->getTargetId() << ": " << t->getTargetFile().getFullPathName();
+    }
+}
+
+TEST_F (Installation, ClicksOnTheRowsDuringARunChangeNothingAndOpenNothing)
+{
+    auto package = TestPackage::demo();
+    auto c = startPrepared (package);
+    auto* vst = row (*c, "VST_64");
+    juce::Button* browse = nullptr;   // the chooser's "..." button
+    for (auto* child : vst->folderChooser.getChildren())
+        if (auto* b = dynamic_cast<juce::Button*> (child))
+            browse = b;
+    ASSERT_NE (browse, nullptr);
+    const auto windowsBefore = juce::Desktop::getInstance().getNumComponents();
+
+    // Declined: the rows take input again afterwards.
+    dialogs.whileShown = [&] { EXPECT_FALSE (vst->selectToggle.isEnabled()); EXPECT_FALSE (browse->isEnabled()); };
+    dialogs.answers = { 0 };
+    c->buttonClicked (&c->installButton);
+    EXPECT_TRUE (vst->selectToggle.isEnabled());
+    EXPECT_TRUE (browse->isEnabled());
+
+    // Clicks made while the confirmation is open reach the rows in the
+    // run's pauses, after the user confirmed what the rows said.
+    dialogs.whileShown = [&]
+    {
+        if (dialogs.boxes.back().title == "Please confirm the installation settings:")
+        {
+            vst->selectToggle.triggerClick();
+            browse->triggerClick();
+        }
+    };
+    dialogs.answers = { 1 };
+    c->buttonClicked (&c->installButton);
+
+    EXPECT_TRUE (vst->selectToggle.getToggleState());
+    EXPECT_EQ (vst->statusText, "finished");
+    EXPECT_EQ (contentOf (vst->getTargetFile()), package.contentOf ("VST 64bit/Lumbra.dll"));
+    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), windowsBefore) << "no folder dialog opened";
 }

@@ -34,26 +34,33 @@ TEST_F (Layout, ChildrenTakeTheirPlacesAt800By600AndWhenMaximised)
     EXPECT_EQ (c->progressComponent.getBounds(), R (440, 450, 400, 100));
 }
 
-TEST_F (Layout, TinySizesNeverGiveNegativeSizes)
+// The framework turns a negative width or height into 0, so what tiny sizes
+// can break is where the children go: the licence text and each row's
+// children must stay inside their parent whenever they have any area.
+TEST_F (Layout, AtTinySizesTheLicenceTextAndTheRowsChildrenStayInside)
 {
     auto c = start (TestPackage::demo());
-    for (const auto size : { juce::Point<int> (0, 0), juce::Point<int> (50, 60), juce::Point<int> (800, 80) })
+    const auto expectInside = [] (juce::Component& parent, juce::Component& child)
     {
+        const auto bounds = child.getBounds();
+        EXPECT_TRUE (bounds.isEmpty() || parent.getLocalBounds().contains (bounds))
+            << child.getName() << " at " << bounds.toString() << " in " << parent.getLocalBounds().toString();
+    };
+
+    for (const auto size : { juce::Point<int> (0, 0), juce::Point<int> (15, 95), juce::Point<int> (50, 130), juce::Point<int> (800, 80) })
+    {
+        SCOPED_TRACE (size.toString());
         c->setSize (size.x, size.y);
-        EXPECT_GE (c->licenseScreen->getHeight(), 0);
-        EXPECT_GE (c->licenseScreen->licenseEditor.getHeight(), 0);
-        EXPECT_GE (c->licenseScreen->licenseEditor.getWidth(), 0);
+        expectInside (*c->licenseScreen, c->licenseScreen->licenseEditor);
     }
 
     auto* row = c->installers[1];
-    for (const auto size : { juce::Point<int> (0, 0), juce::Point<int> (3, 2), juce::Point<int> (100, 0) })
+    for (const auto size : { juce::Point<int> (0, 0), juce::Point<int> (3, 2), juce::Point<int> (12, 30), juce::Point<int> (100, 0), juce::Point<int> (40, 16) })
     {
+        SCOPED_TRACE (size.toString());
         row->setSize (size.x, size.y);
         for (auto* child : row->getChildren())
-        {
-            EXPECT_GE (child->getWidth(), 0);
-            EXPECT_GE (child->getHeight(), 0);
-        }
+            expectInside (*row, *child);
         juce::Image image (juce::Image::ARGB, 10, 10, true);
         juce::Graphics g (image);
         row->paintEntireComponent (g, false);   // must not crash

@@ -99,6 +99,8 @@ TEST (LinuxPlatform, WalkVisitsFoldersBeforeTheirContentsAndSurvivesLinkLoops)
     prefix.makeFile ("Walk/a/b/deep.bin");
     prefix.makeFile ("Walk/top.bin");
     ::symlink (root.getFullPathName().toRawUTF8(), root.getChildFile ("a/loop").getFullPathName().toRawUTF8());
+    const auto outside = prefix.makeFile ("Elsewhere/secret.bin").getParentDirectory();
+    ::symlink (outside.getFullPathName().toRawUTF8(), root.getChildFile ("ext").getFullPathName().toRawUTF8());
 
     juce::StringArray seen;
     getPlatform().walkFolder (root, true, juce::File::findFilesAndDirectories,
@@ -112,11 +114,19 @@ TEST (LinuxPlatform, WalkVisitsFoldersBeforeTheirContentsAndSurvivesLinkLoops)
     EXPECT_TRUE (seen.contains ("top.bin"));
     EXPECT_LT (seen.indexOf ("a"), seen.indexOf ("a/b"));
     EXPECT_LT (seen.indexOf ("a/b"), seen.indexOf ("a/b/deep.bin"));
-    EXPECT_EQ (seen.size(), 6) << seen.joinIntoString (", ");   // the loop is listed once, not entered
+    // Links are listed, never entered: not the loop, not the folder elsewhere.
+    EXPECT_TRUE (seen.contains ("a/loop"));
+    EXPECT_TRUE (seen.contains ("ext"));
+    EXPECT_EQ (seen.size(), 7) << seen.joinIntoString (", ");
 
-    juce::StringArray folders;
-    int visits = 0;
-    getPlatform().walkFolder (root, false, juce::File::findDirectories,
-                              [&] (const juce::String&, const juce::String& name) { folders.add (name); return ++visits < 1; });
-    EXPECT_EQ (folders.size(), 1) << "returning false stops the walk";
+    // Stopping after the first of several entries, at depth too.
+    prefix.makeFolder ("Walk/c");
+    prefix.makeFolder ("Walk/d");
+    for (const bool recursive : { false, true })
+    {
+        juce::StringArray visited;
+        getPlatform().walkFolder (root, recursive, juce::File::findFilesAndDirectories,
+                                  [&] (const juce::String&, const juce::String& name) { visited.add (name); return false; });
+        EXPECT_EQ (visited.size(), 1) << "returning false stops the walk: " << visited.joinIntoString (", ");
+    }
 }

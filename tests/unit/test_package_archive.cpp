@@ -66,13 +66,14 @@ TEST_F (PackageArchive, NotAZipOrEmptyGivesNoEntriesAndFiveMessages)
     {
         RawSource raw;
         raw.bytes.append (content.toRawUTF8(), content.getNumBytesAsUTF8());
-        dialogs.boxes.clear();
+        ScriptedDialogs boxes;
+        ScopedQuitRecorder quit;   // one per case: each must quit on its own
 
         MainContentComponent c ("", &lookAndFeel, raw);
 
         EXPECT_EQ (c.packageArchive->getNumEntries(), 0);
-        EXPECT_EQ (dialogs.titles().size(), 5);
-        EXPECT_EQ (quits.exitCode, 2004);
+        EXPECT_EQ (boxes.titles().size(), 5);
+        EXPECT_EQ (quit.exitCode, 2004);
         EXPECT_NE (c.logo, nullptr);
     }
 }

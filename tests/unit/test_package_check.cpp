@@ -1,8 +1,11 @@
 #include "support/test_package.h"
+#include "package/utf8_text.h"
 #include "tools/package_check.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <set>
@@ -248,19 +251,66 @@ TEST (PackageCheck, AcceptsWhatTheInstallerAccepts)
     }
 }
 
-TEST (PackageCheck, ProductNameWithLineBreakWarnsAndItsItemPathsAreMissing)
+TEST (PackageCheck, ProductNamesThatCannotStandInAPathAreRefusedWithTheStartUpExitCode)
 {
-    const auto result = checkPackage (zipOf (TestPackage::demoWithout ("metaData/productName.txt")
-                                                 .file ("metaData/productName.txt", "Lumbra\r\n")));
+    for (const auto* name : { "Lumbra\r\n", "../Lumbra", "Lu/mbra", "Lu\\mbra", "C:Lumbra", " Lumbra", "Lumbra.", "..", "Lu\x01mbra" })
+    {
+        SCOPED_TRACE (juce::String (name).replace ("\r", "\\r").replace ("\n", "\\n").toStdString());
+        const auto result = checkPackage (zipOf (TestPackage::demoWithout ("metaData/productName.txt")
+                                                     .file ("metaData/productName.txt", name)));
+        const auto found = std::find_if (result.problems.begin(), result.problems.end(),
+                                         [] (const auto& p) { return p.kind == Kind::unsafeProductName; });
+        ASSERT_NE (found, result.problems.end()) << describe (result);
+        EXPECT_EQ (found->severity, Severity::error);
+        EXPECT_EQ (found->exitCode, 2000);
+        for (const auto& p : result.problems)
+            EXPECT_FALSE (p.toLine().containsAnyOf ("\r\n")) << p.toLine();
+    }
 
-    ASSERT_TRUE (reports (result, Kind::productNameWhitespace, "metaData/productName.txt")) << describe (result);
-    // Every item named after the product; the content library is not.
-    for (const auto* item : { "VST 32bit/Lumbra\r\n.dll", "VST 64bit/Lumbra\r\n.dll", "VST3 32bit/Lumbra\r\n.vst3",
-                              "VST3 64bit/Lumbra\r\n.vst3", "AAX/Lumbra\r\n.aaxplugin/" })
-        EXPECT_TRUE (reports (result, Kind::missingItem, item)) << item;
-    EXPECT_FALSE (reports (result, Kind::missingItem, "ContentLibrary/"));
-    for (const auto& p : result.problems)
-        EXPECT_FALSE (p.toLine().containsAnyOf ("\r\n")) << p.toLine();
+    // Bytes that are not UTF-8 are refused the same way.
+    const auto result = checkPackage (zipOf (TestPackage::demoWithout ("metaData/productName.txt")
+                                                 .file ("metaData/productName.txt", juce::MemoryBlock ("Lu\xff", 3))));
+    EXPECT_TRUE (reports (result, Kind::unsafeProductName, "metaData/productName.txt")) << describe (result);
+}
+
+TEST (PackageCheck, NamesThatAreNotUtf8AreErrorsThatSayHowToRemakeThePackage)
+{
+    // "Hall" with a code page 437 "a umlaut" (0x84), stored without the UTF-8 flag as old Windows tools do.
+    auto zip = zipOf (TestPackage::demo().file ("ContentLibrary/HXll.lumbra", "x").patchBytes ("HXll", "H\x84ll"));
+    auto* bytes = static_cast<char*> (zip.getData());
+    for (size_t pos = 0; pos + 46 <= zip.getSize(); ++pos)
+        if (get32 (zip, pos) == 0x02014b50 && std::memcmp (bytes + pos + 46, "ContentLibrary/H\x84ll", 19) == 0)
+            bytes[pos + 9] &= ~0x08;   // bit 11 of the flags
+    const auto cp437 = checkPackage (zip);
+    const auto badName = juce::String (juce::CharPointer_UTF8 ("ContentLibrary/H\xef\xbf\xbdll.lumbra"));
+    ASSERT_TRUE (reports (cp437, Kind::badNameEncoding, badName)) << describe (cp437);
+    EXPECT_TRUE (describe (cp437).contains ("code page")) << describe (cp437);
+    EXPECT_TRUE (describe (cp437).contains ("Re-make the package")) << describe (cp437);
+    EXPECT_TRUE (cp437.hasErrors());
+
+    // The inputs a fuzzer found: each is read to its end and its names reported, never used.
+    int inputs = 0;
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File (PLUGWRIGHT_TEST_DATA).getChildFile ("fuzz-findings"), false, "a_*.zip"))
+    {
+        SCOPED_TRACE (entry.getFile().getFileName().toStdString());
+        juce::MemoryBlock zip;
+        ASSERT_TRUE (entry.getFile().loadFileAsData (zip));
+        ++inputs;
+        const auto result = checkPackage (zip);
+        EXPECT_TRUE (result.hasErrors()) << describe (result);
+        for (const auto& p : result.problems)
+            EXPECT_TRUE (isValidUtf8 (p.toLine())) << p.toLine();
+    }
+    EXPECT_EQ (inputs, 3);
+}
+
+TEST (PackageCheck, EntriesAndLinksBelowATildeAreRefused)
+{
+    const auto entry = checkPackage (zipOf (TestPackage::demo().folder ("ContentLibrary/~/").file ("ContentLibrary/~/x.txt", "x")));
+    EXPECT_TRUE (reports (entry, Kind::unsafePath, "ContentLibrary/~/x.txt")) << describe (entry);
+
+    const auto link = checkPackage (zipOf (TestPackage::demo().symlink ("ContentLibrary/home", "~")));
+    EXPECT_TRUE (reports (link, Kind::unsafeLink, "ContentLibrary/home")) << describe (link);
 }
 
 TEST (PackageCheck, LibraryRowFromNeighbourNamesTheEntryThatMadeIt)

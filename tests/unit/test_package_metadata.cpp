@@ -47,6 +47,27 @@ TEST_F (PackageMetadata, EachMissingEntryShowsItsMessageAndSetsItsExitCode)
     }
 }
 
+TEST_F (PackageMetadata, ProductNamesThatCouldNameAnotherPlaceAreRefusedWith2000)
+{
+    const juce::MemoryBlock names[] = { { "../../Windows", 13 }, { "Lu/mbra", 7 }, { "Lu\\mbra", 7 }, { "C:Lumbra", 8 },
+                                        { "Lumbra\n", 7 }, { " Lumbra", 7 }, { "Lumbra.", 7 }, { "..", 2 },
+                                        { "Lu\xc0\xafmbra", 8 } };
+    for (const auto& name : names)
+    {
+        SCOPED_TRACE (juce::String::toHexString (name.getData(), (int) name.getSize()).toStdString());
+        ScriptedDialogs boxes;
+        ScopedQuitRecorder quit;
+        auto c = start (TestPackage::demoWithout ("metaData/productName.txt").file ("metaData/productName.txt", name));
+
+        ASSERT_GE (boxes.boxes.size(), 1u);
+        EXPECT_EQ (boxes.boxes[0].title, "Something went wrong");
+        EXPECT_TRUE (boxes.boxes[0].message.startsWith ("invalid productName")) << boxes.boxes[0].message;
+        EXPECT_EQ (quit.exitCode, 2000);
+        // Nothing named after the refused text is left to act on.
+        EXPECT_TRUE (c->productName.isEmpty());
+    }
+}
+
 TEST_F (PackageMetadata, NoMetadataFolderShowsFiveMessagesInOrderAndEndsWith2004)
 {
     auto c = start (TestPackage::demoWithout ("metaData/"));

@@ -1,3 +1,4 @@
+#include "support/fake_platform.h"
 #include "support/installer_fixture.h"
 
 #include <sys/stat.h>
@@ -100,18 +101,29 @@ TEST_F (Removal, AFolderIsNeverEmptiedPastOneHundredAndFiftyFiles)
     }
 }
 
-TEST_F (Removal, AReadOnlyFolderItemIsMadeWritableBeforeItGoes)
+// Root may delete read-only things anyway, so the clearing shows in the mode
+// bits of what stays: the library keeps the user's own file and its folder.
+TEST_F (Removal, AReadOnlyFolderItemIsMadeWritableBeforeItsFilesGo)
 {
-    const auto bundle = prefix.makeFolder ("Program Files/Common Files/Avid/Audio/Plug-Ins/Tessarine/Lumbra.aaxplugin/Contents");
-    bundle.getChildFile ("a.bin").replaceWithText ("x");
-    const auto item = bundle.getParentDirectory();
-    ::chmod (bundle.getChildFile ("a.bin").getFullPathName().toRawUTF8(), 0444);
-    ::chmod (bundle.getFullPathName().toRawUTF8(), 0555);
-    ::chmod (item.getFullPathName().toRawUTF8(), 0555);
+    const auto library = prefix.makeFolder ("ProgramData/Tessarine/Lumbra/Library.Lumbra");
+    const auto sub = library.getChildFile ("Sub");
+    sub.createDirectory();
+    sub.getChildFile ("a.lumbra").replaceWithText ("x");
+    sub.getChildFile ("mine.wav").replaceWithText ("the user's own");
+    for (const auto& [file, mode] : { std::pair { sub.getChildFile ("mine.wav"), 0444 }, { sub.getChildFile ("a.lumbra"), 0444 },
+                                      { sub, 0555 }, { library, 0555 } })
+        ::chmod (file.getFullPathName().toRawUTF8(), (mode_t) mode);
     auto c = startPrepared (TestPackage::demo());
 
-    EXPECT_TRUE (row (*c, "AAX_64")->removeInstalledItem());
-    EXPECT_FALSE (item.exists());
+    EXPECT_TRUE (row (*c, "ContentLibrary")->removeInstalledItem());
+
+    EXPECT_FALSE (sub.getChildFile ("a.lumbra").exists());
+    for (const auto& kept : { library, sub, sub.getChildFile ("mine.wav") })
+    {
+        struct stat info {};
+        ASSERT_EQ (::stat (kept.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_NE (info.st_mode & S_IWUSR, 0u) << kept.getFullPathName();
+    }
 }
 
 TEST_F (Removal, TheRemovalRunVisitsTickedTargetsAndQuits)
@@ -144,4 +156,42 @@ TEST_F (Removal, DecliningTheRemovalChangesNothing)
     c->buttonClicked (&c->uninstallButton);
     EXPECT_TRUE (vst3.exists());
     EXPECT_EQ (quits.quitRequests, 0);
+}
+
+TEST_F (Removal, ACancelledSearchDeletesNothingAndStopsTheRun)
+{
+    const auto library = prefix.makeFolder ("ProgramData/Tessarine/Lumbra/Library.Lumbra");
+    fillFolder (library, 3, ".lumbra");
+    const auto dll = prefix.makeFile ("Program Files/VSTPlugins/Tessarine/Lumbra.dll");
+    auto c = startPrepared (TestPackage::demo());
+
+    // The library's search is slow and its "Cancel" gets clicked.
+    FakePlatform platform;
+    platform.beforeWalk = [] (const juce::File&)
+    {
+        while (! juce::Thread::currentThreadShouldExit())
+            juce::Thread::sleep (5);
+    };
+    struct Canceller : juce::Timer
+    {
+        void timerCallback() override
+        {
+            for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+                if (auto* w = dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (i)))
+                    for (auto* child : w->getChildren())
+                        if (auto* b = dynamic_cast<juce::Button*> (child))
+                            if (b->isVisible() && b->isEnabled())
+                                b->triggerClick();
+        }
+    } canceller;
+    canceller.startTimer (50);
+
+    dialogs.answers = { 1 };   // "Uninstall Now!"
+    c->buttonClicked (&c->uninstallButton);
+    canceller.stopTimer();
+
+    EXPECT_EQ (library.getNumberOfChildFiles (juce::File::findFiles), 3);
+    EXPECT_TRUE (dll.existsAsFile()) << "the run stopped at the library";
+    ASSERT_EQ (dialogs.titles().joinIntoString ("|"), "Uninstalling: |Search canceled|Uninstallation canceled!");
+    EXPECT_TRUE (dialogs.boxes[1].message.endsWith ("\n" + library.getFullPathName())) << dialogs.boxes[1].message;
 }
