@@ -7,7 +7,8 @@
 // below the prefix and a link text. Names are made with String::fromUTF8, as
 // juce::ZipFile makes them.
 //
-// The target is then worked out the way the extraction does it. Whatever the
+// The target is then worked out and accepted the way the extraction
+// (engine/extraction.cpp) does it. Whatever the
 // rules accept must stay inside the destination: lexically (a byte-level
 // normalisation of the full path, independent of the framework's path code)
 // and after resolving (folders made on disk, the kernel's real path). A link
@@ -71,21 +72,20 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     const auto prefix = juce::String::fromUTF8 (prefixBytes.data(), (int) prefixBytes.size());
     const auto entryName = juce::String::fromUTF8 ((prefixBytes + nameBytes).data(), (int) (prefixBytes.size() + nameBytes.size()));
-    const auto linkText = juce::String::fromUTF8 (linkBytes.data(), (int) linkBytes.size());
+    // A link's text is read as the extraction reads it: the whole entry as a string.
+    const auto linkText = juce::String::createStringFromData (linkBytes.data(), (int) linkBytes.size());
     const auto context = "prefix " + fuzz::escape (prefixBytes) + ", name " + fuzz::escape (nameBytes) + ", link "
                        + fuzz::escape (linkBytes);
 
-    // The extraction only looks at entries that start with the prefix.
-    if (! entryName.startsWith (prefix))
-        return 0;
-
+    // The entry's name starts with the prefix by construction; what the
+    // extraction accepts: the lexical rule and the framework's own reading
+    // of where the name lands.
     bool isFolder = false;
     const auto relative = getRelativeEntryPath (entryName, prefix, isFolder);
-    if (! isSafeRelativePath (relative))
-        return 0;
-
     const juce::File destination (juce::String::fromUTF8 (sandbox->destination.data(), (int) sandbox->destination.size()));
     const auto target = destination.getChildFile (relative);
+    if (! isSafeRelativePath (relative) || ! target.isAChildOf (destination))
+        return 0;
     const auto targetPath = bytesOf (target.getFullPathName());
     checkInside (targetPath, "accepted entry " + fuzz::escape (bytesOf (relative)), context);
 
