@@ -15,4 +15,11 @@ libx11=$(ldconfig -p 2>/dev/null | awk '$1 == "libX11.so.6" && /x86-64/ { print 
 if [ -n "$libx11" ]; then
   export LD_PRELOAD="$libx11${LD_PRELOAD:+:$LD_PRELOAD}"
 fi
+# The framework's X11 layer runs "gsettings get ... gtk-theme" to learn the
+# desktop's theme, and gsettings' dconf back end then writes
+# $HOME/.cache/dconf/user, a moment later, from another process: inside the
+# temporary home of whichever test runs, where the tests that check that
+# nothing is written outside the destination see it. The memory back end
+# gives the same answer and writes nothing.
+export GSETTINGS_BACKEND=memory
 export LSAN_OPTIONS="suppressions=$fuzz_dir/lsan.supp:print_suppressions=1${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
