@@ -96,7 +96,10 @@ bool SearchFileThread::waitWhileRunning()
             cancelled = true;
             break;
         }
-        if (! window->isCurrentlyModal (false))
+        // The framework's own 100 ms timer also ends the modal state, when
+        // it sees the walk finished: only a window closed while the walk
+        // still runs means "Cancel".
+        if (isThreadRunning() && ! window->isCurrentlyModal (false))
         {
             signalThreadShouldExit();   // "Cancel" was pressed
             cancelled = true;
