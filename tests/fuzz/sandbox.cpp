@@ -149,9 +149,23 @@ std::string describe (const char* path, const struct stat& st)
 }
 }
 
+// libFuzzer ends a run with exit(), past the harness's objects: the sandbox
+// folders go then.
+std::vector<std::string>& foldersToRemoveAtExit()
+{
+    static std::vector<std::string> folders;
+    return folders;
+}
+
 Sandbox::Sandbox()
 {
     root = makeTempRoot();
+    if (foldersToRemoveAtExit().empty())
+        std::atexit ([] {
+            for (const auto& folder : foldersToRemoveAtExit())
+                removeTree (folder);
+        });
+    foldersToRemoveAtExit().push_back (root);
     home = root + "/home";
     winePrefix = root + "/home/wine";
     destination = root + "/work/a/b/c/d/e/f/dest";
