@@ -23,6 +23,11 @@ fi
 
 source "$here/tools/xvfb.sh"
 start_xvfb
+# The framework asks gsettings for the desktop theme, and gsettings' dconf
+# back end then writes $HOME/.cache/dconf/user, from another process, a
+# moment later: into the temporary home of whichever test runs, which the
+# tests that check for writes outside their folders count against the code.
+export GSETTINGS_BACKEND=memory
 (cd "$here/build" && ctest --output-on-failure -j 2 "$@")
 
 if [ "${PLUGWRIGHT_SKIP_FUZZ:-0}" != 1 ]; then
