@@ -5,6 +5,10 @@
 # tests of the Windows program under Wine, and the checks of the Windows
 # executables (headers, identity, signature). PLUGWRIGHT_SKIP_WINDOWS=1
 # leaves the Windows part out.
+# Then the sanitizer tree (tests/fuzz/README.md): the unit tests once more
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz target
+# for PLUGWRIGHT_FUZZ_SECONDS (default 60); PLUGWRIGHT_SKIP_FUZZ=1 leaves that
+# part out.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/tools/install-dependencies.sh"
@@ -28,5 +32,15 @@ fi
 
 source "$here/tools/xvfb.sh"
 start_xvfb
-cd "$here/build"
-ctest --output-on-failure -j 2 "$@"
+# The framework asks gsettings for the desktop theme, and gsettings' dconf
+# back end then writes $HOME/.cache/dconf/user, from another process, a
+# moment later: into the temporary home of whichever test runs, which the
+# tests that check for writes outside their folders count against the code.
+export GSETTINGS_BACKEND=memory
+(cd "$here/build" && ctest --output-on-failure -j 2 "$@")
+
+if [ "${PLUGWRIGHT_SKIP_FUZZ:-0}" != 1 ]; then
+  "$here/tests/fuzz/build.sh" "$here/build-fuzz"
+  "$here/tests/fuzz/unit-tests.sh" "$here/build-fuzz" "$@"
+  "$here/tests/fuzz/run.sh" "$here/build-fuzz" "${PLUGWRIGHT_FUZZ_SECONDS:-60}"
+fi

@@ -10,6 +10,10 @@ packages=(
   libgtest-dev
   xvfb xdotool x11-utils imagemagick
   unzip zip libminizip-dev
+  # The sanitizer build and the fuzz targets (tests/fuzz): clang with
+  # libFuzzer and the sanitizer runtimes, llvm-symbolizer for readable
+  # reports, python3 for the seed script.
+  clang-14 libclang-rt-14-dev llvm-14 python3
 )
 
 missing=()

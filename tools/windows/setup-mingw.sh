@@ -73,7 +73,9 @@ bookworm_archive() {
 }
 
 # apt-get source needs a deb-src entry for bookworm main; add one for the same
-# archive as the binary packages unless one is there already.
+# archive as the binary packages unless one is there already. The archive is
+# only ever the one this machine's apt configuration names: without one the
+# script stops rather than guess a host.
 ensure_deb_src() {
   [ -n "$(bookworm_archive)" ] || { apt_updated=0; apt_update; }
   if apt-get indextargets --format '$(TARGET_OF) $(RELEASE) $(COMPONENT)' 2>/dev/null |
@@ -83,7 +85,13 @@ ensure_deb_src() {
   local uri list=/etc/apt/sources.list.d/plugwright-deb-src.sources
   if [ ! -f "$list" ]; then
     uri=$(bookworm_archive)
-    uri=${uri:-http://deb.debian.org/debian/}
+    if [ -z "$uri" ]; then
+      log "no apt source of this machine serves bookworm's binary packages (apt-get indextargets lists none),"
+      log "so there is no archive to take Debian's libpng and libjpeg-turbo sources from."
+      log "Configure the Debian archive in /etc/apt/sources.list or /etc/apt/sources.list.d/ and run apt-get update,"
+      log "or add a deb-src entry for bookworm main yourself; then run this script again."
+      exit 1
+    fi
     log "adding a deb-src entry for $uri"
     as_root tee "$list" >/dev/null <<EOF
 Types: deb-src
