@@ -11,7 +11,9 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$fuzz_dir/
 # unloaded library print as "<unknown module>", so no suppression can name
 # them. Loaded from the start, libX11 stays mapped to the end, and with it
 # every reference: the tests that open windows then report no leak at all.
-libx11=$(ldconfig -p 2>/dev/null | awk '$1 == "libX11.so.6" && /x86-64/ { print $NF; exit }')
+# (awk reads to the end: leaving early would kill ldconfig with SIGPIPE, which
+# pipefail turns into a failure of the sourcing script.)
+libx11=$(ldconfig -p 2>/dev/null | awk '$1 == "libX11.so.6" && /x86-64/ && ! found { print $NF; found = 1 }')
 if [ -n "$libx11" ]; then
   export LD_PRELOAD="$libx11${LD_PRELOAD:+:$LD_PRELOAD}"
 fi
