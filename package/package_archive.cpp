@@ -7,8 +7,6 @@
 #include "package/package_source.h"
 #include "package/utf8_text.h"
 
-#include <cstring>
-
 void MainContentComponent::openPackageArchive (const PackageSource& package)
 {
     // Opening reads the end record and the central directory only; entry
@@ -40,18 +38,7 @@ juce::String MainContentComponent::readEntryAsText (const juce::String& entryNam
 
     juce::MemoryBlock data;
     readWholeEntry (*stream, data);
-    const auto* bytes = static_cast<const char*> (data.getData());
-    const auto size = data.getSize();
-
-    // UTF-16 with its byte-order mark is the framework's to decode; anything
-    // else must be UTF-8, and malformed bytes are shown as U+FFFD instead of
-    // reaching the framework's string functions.
-    const bool utf16 = size >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
-    if (utf16)
-        return juce::String::createStringFromData (bytes, (int) size);
-
-    const size_t bom = size >= 3 && std::memcmp (bytes, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
-    return fromUtf8Lossy (bytes + bom, size - bom);
+    return textFromPackageBytes (data.getData(), data.getSize());
 }
 
 bool MainContentComponent::hasEntriesWithPrefix (const juce::String& prefix) const

@@ -92,3 +92,13 @@ bool startsWithBytes (const juce::String& text, const juce::String& prefix)
     const auto* p = rawBytes (prefix);
     return std::strncmp (t, p, std::strlen (p)) == 0;
 }
+
+juce::String textFromPackageBytes (const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const char*> (data);
+    if (size >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF')))
+        return juce::String::createStringFromData (bytes, (int) size);
+
+    const size_t bom = size >= 3 && std::memcmp (bytes, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+    return fromUtf8Lossy (bytes + bom, size - bom);
+}

@@ -24,3 +24,8 @@ juce::String toValidUtf8 (const juce::String& text);
 // Whether `text` begins with `prefix`, compared byte for byte: the same as a
 // case-sensitive comparison of valid text, and safe on malformed text.
 bool startsWithBytes (const juce::String& text, const juce::String& prefix);
+
+// A text entry of the package as the installer reads it: UTF-16 with its
+// byte-order mark is the framework's to decode; anything else is UTF-8 (a
+// byte-order mark dropped), malformed bytes shown as U+FFFD.
+juce::String textFromPackageBytes (const void* data, size_t size);

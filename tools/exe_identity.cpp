@@ -1,8 +1,8 @@
 #include "tools/exe_identity.h"
 
+#include "package/entry_reading.h"
 #include "package/utf8_text.h"
 
-#include <cstring>
 
 const char* const exeCompanyName = "Tessarine";
 const std::array<int, 4> iconSizes { 16, 32, 48, 256 };
@@ -29,15 +29,9 @@ juce::String readText (juce::ZipFile& package, const juce::String& name)
     const auto stream = openEntry (package, name);
     if (stream == nullptr)
         return {};
-    // Not readIntoMemoryBlock, which reserves whatever size the entry claims.
-    juce::MemoryOutputStream data;
-    data.writeFromInputStream (*stream, -1);
-    const auto* bytes = static_cast<const char*> (data.getData());
-    const auto size = data.getDataSize();
-    if (size >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF')))
-        return juce::String::createStringFromData (bytes, (int) size);
-    const size_t bom = size >= 3 && std::memcmp (bytes, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
-    return fromUtf8Lossy (bytes + bom, size - bom);
+    juce::MemoryBlock data;
+    readWholeEntry (*stream, data);
+    return textFromPackageBytes (data.getData(), data.getSize());
 }
 }
 

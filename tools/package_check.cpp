@@ -67,16 +67,7 @@ struct Entry
     bool isLink() const { return (externalAttributes >> 28) == 0xA; }
     // Empty as stored and as read; a damaged entry is reported as such.
     bool isEmptyFile() const { return ! isFolder() && uncompressedSize == 0 && dataSize == 0; }
-    juce::String dataAsText() const
-    {
-        // UTF-16 with a byte-order mark is the framework's to decode; the rest is read as UTF-8.
-        const auto* bytes = static_cast<const char*> (data.getData());
-        const auto size = data.getSize();
-        if (size >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF')))
-            return juce::String::createStringFromData (bytes, (int) size);
-        const size_t bom = size >= 3 && std::memcmp (bytes, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
-        return fromUtf8Lossy (bytes + bom, size - bom);
-    }
+    juce::String dataAsText() const { return textFromPackageBytes (data.getData(), data.getSize()); }
 };
 
 // Names the installer cannot use as they are. The framework's string
