@@ -295,19 +295,18 @@ table="$results/$stamp.md"
   done
   row "preparing the rows (\"I Agree\" → rows drawn)" "" "" "${cells[@]}"
 
-  cells=()
-  for mb in "${sizes[@]}"; do
-    r=$(ratio "${M[$mb,plan_net]}" "${M[$mb,unzip_t]}")
-    cells+=("$(fmt "${M[$mb,plan_net]}") ms (with ${M[$mb,plan_pauses]} pauses $(fmt "${M[$mb,plan]}") ms)|$(fmt "${M[$mb,unzip_t]}") ms|$r|$(verdict "$r" 0.35)")
-  done
-  row "planning with sizes, without pauses (\"Install Now!\" → confirmation box)" "\`unzip -t\`" "≤ 0.35" "${cells[@]}"
-
-  cells=()
-  for mb in "${sizes[@]}"; do
-    r=$(ratio "${M[$mb,install_net]}" "${M[$mb,unzip_o]}")
-    cells+=("$(fmt "${M[$mb,install_net]}") ms (with ${M[$mb,install_pauses]} pauses $(fmt "${M[$mb,install]}") ms)|$(fmt "${M[$mb,unzip_o]}") ms|$r|$(verdict "$r" 0.5)")
-  done
-  row "installation run, without pauses (confirmation → \"Installation has finished!\")" "\`unzip -o\`" "≤ 0.5" "${cells[@]}"
+  # A phase timed without the pauses of its boxes, against an unzip run.
+  # Arguments: phase key, peer key, limit of the ratio, row title, peer title.
+  net_row() {
+    local phase=$1 peer=$2 limit=$3 mb r cells=()
+    for mb in "${sizes[@]}"; do
+      r=$(ratio "${M[$mb,${phase}_net]}" "${M[$mb,$peer]}")
+      cells+=("$(fmt "${M[$mb,${phase}_net]}") ms (with ${M[$mb,${phase}_pauses]} pauses $(fmt "${M[$mb,$phase]}") ms)|$(fmt "${M[$mb,$peer]}") ms|$r|$(verdict "$r" "$limit")")
+    done
+    row "$4" "$5" "≤ $limit" "${cells[@]}"
+  }
+  net_row plan unzip_t 0.35 "planning with sizes, without pauses (\"Install Now!\" → confirmation box)" "\`unzip -t\`"
+  net_row install unzip_o 0.5 "installation run, without pauses (confirmation → \"Installation has finished!\")" "\`unzip -o\`"
 
   cells=()
   for mb in "${sizes[@]}"; do
