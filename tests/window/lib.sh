@@ -512,6 +512,21 @@ press_key_in() {
   xdotool key "$2" || fail "could not press $2"
 }
 
+# press_until_gone WID KEY: presses KEY in the window until it closes, at
+# most three times over 15 s. On a loaded machine a key can reach the
+# window before it has focus and be lost; pressing again is safe because a
+# window that is still open has not taken the earlier press.
+press_until_gone() {
+  local attempt
+  for attempt in 1 2 3; do
+    window_viewable "$1" || return 0
+    press_key_in "$1" "$2"
+    wait_window_gone "$1" 5 && return 0
+    log "window $1 still open after $2 (press $attempt)"
+  done
+  return 1
+}
+
 # answer_box TITLE [KEY] [SHOT]: waits for the box, optionally screenshots
 # it, answers it with KEY (default Return) and waits until it has closed.
 answer_box() {
@@ -520,8 +535,7 @@ answer_box() {
   local box=$WID
   wait_painted "$box"
   [ -n "$shot" ] && screenshot "$shot"
-  press_key_in "$box" "$key"
-  wait_window_gone "$box" 15 || fail "box \"$title\" still open after pressing $key"
+  press_until_gone "$box" "$key" || fail "box \"$title\" still open after pressing $key"
   log "answered \"$title\" with $key"
 }
 

@@ -28,8 +28,7 @@ prompt_picture() {
 # answer_prompt KEY: answers the open prompt and wipes its picture off the
 # screen, so that the next prompt's picture cannot be this one's.
 answer_prompt() {
-  press_key_in "$PROMPT_WID" "$1"
-  wait_window_gone "$PROMPT_WID" 15 || fail "\"$PROMPT\" stayed open after $1"
+  press_until_gone "$PROMPT_WID" "$1" || fail "\"$PROMPT\" stayed open after $1"
   blank_screen
   log "answered \"$PROMPT\" with $1"
 }

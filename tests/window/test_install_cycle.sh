@@ -46,8 +46,7 @@ finish_run() {
   park_mouse
   check_rows_status finished
   screenshot "$2"
-  press_key_in "$box" Return
-  wait_window_gone "$box" 15 || fail "\"$1\" stayed open after Return"
+  press_until_gone "$box" Return || fail "\"$1\" stayed open after Return"
   wait_exit 0 30
 }
 

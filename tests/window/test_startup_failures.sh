@@ -18,8 +18,7 @@ capture_box() {
 }
 
 answer_open_box() {
-  press_key_in "$BOX" Return
-  wait_window_gone "$BOX" 15 || fail "box $1 of \"$TITLE\" stayed open after Return"
+  press_until_gone "$BOX" Return || fail "box $1 of \"$TITLE\" stayed open after Return"
   blank_screen
 }
 
