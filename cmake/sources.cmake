@@ -16,6 +16,8 @@ list(REMOVE_ITEM PLUGWRIGHT_CORE_SOURCES
 # Each system's platform layer lives in its own subfolder.
 if(WIN32)
   file(GLOB _platform_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/platform/windows/*.cpp")
+  # Goes into each executable instead (cmake/windows.cmake).
+  list(REMOVE_ITEM _platform_sources "${CMAKE_CURRENT_SOURCE_DIR}/platform/windows/dll_search.cpp")
 else()
   file(GLOB _platform_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/platform/linux/*.cpp")
 endif()

@@ -7,7 +7,7 @@
 #  - links the static libpng, libjpeg, zlib and the Windows system libraries
 #    into plugwright_juce once that target exists,
 #  - defines plugwright_platform_executable(target): GUI subsystem, fully
-#    static runtime, and the application manifest.
+#    static runtime, the application manifest, and the restricted DLL search.
 
 if(NOT MINGW)
   message(FATAL_ERROR "The Windows build needs MinGW-w64: configure with "
@@ -16,6 +16,9 @@ endif()
 
 get_filename_component(PLUGWRIGHT_WINDOWS_RESOURCES
   "${CMAKE_CURRENT_LIST_DIR}/../resources/windows" ABSOLUTE)
+# Linked into each executable (not into plugwright_core): see the file.
+get_filename_component(PLUGWRIGHT_DLL_SEARCH_SOURCE
+  "${CMAKE_CURRENT_LIST_DIR}/../platform/windows/dll_search.cpp" ABSOLUTE)
 
 # The executable must import nothing but system DLLs: find static archives
 # only (libz-mingw-w64-dev ships an import library next to libz.a).
@@ -105,9 +108,13 @@ foreach(_var PLUGWRIGHT_PNG_INCLUDE_DIR PLUGWRIGHT_JPEG_INCLUDE_DIR
   endif()
 endforeach()
 
+# The DLLs outside Windows' KnownDLLs are delay-loaded from System32 (see
+# cmake/delay_load.cmake and platform/windows/dll_search.cpp).
+include("${CMAKE_CURRENT_LIST_DIR}/delay_load.cmake")
+plugwright_delay_load_libraries(_plugwright_delay_libraries ${PLUGWRIGHT_DELAY_LOADED_DLLS})
 set(PLUGWRIGHT_WINDOWS_SYSTEM_LIBS
-  uuid wsock32 wininet version ole32 ws2_32 oleaut32 imm32 comdlg32 shlwapi
-  rpcrt4 winmm dxgi gdi32)
+  uuid ole32 ws2_32 oleaut32 imm32 comdlg32 shlwapi rpcrt4 gdi32
+  ${_plugwright_delay_libraries})
 
 # plugwright_juce is created later in juce.cmake; link it once the directory
 # has been read.
@@ -115,6 +122,15 @@ function(_plugwright_windows_link_juce)
   if(NOT TARGET plugwright_juce)
     message(FATAL_ERROR "cmake/windows.cmake: no plugwright_juce target")
   endif()
+  # The framework's modules name the same system libraries for MinGW; without
+  # the delay-loaded ones there, the linker takes them from our list only.
+  foreach(module juce_core juce_events juce_data_structures juce_graphics juce_gui_basics)
+    get_target_property(libraries ${module} INTERFACE_LINK_LIBRARIES)
+    if(libraries)
+      list(REMOVE_ITEM libraries ${PLUGWRIGHT_DELAY_LOADED_DLLS})
+      set_target_properties(${module} PROPERTIES INTERFACE_LINK_LIBRARIES "${libraries}")
+    endif()
+  endforeach()
   find_package(ZLIB REQUIRED)
   target_include_directories(plugwright_juce PRIVATE
     "${PLUGWRIGHT_PNG_INCLUDE_DIR}" "${PLUGWRIGHT_JPEG_INCLUDE_DIR}")
@@ -130,7 +146,7 @@ cmake_language(DEFER CALL _plugwright_windows_link_juce)
 # supported Windows versions).
 function(plugwright_platform_executable target)
   set(_rc "${PLUGWRIGHT_WINDOWS_RESOURCES}/app.rc")
-  target_sources(${target} PRIVATE "${_rc}")
+  target_sources(${target} PRIVATE "${_rc}" "${PLUGWRIGHT_DLL_SEARCH_SOURCE}")
   set_property(SOURCE "${_rc}" PROPERTY INCLUDE_DIRECTORIES "${PLUGWRIGHT_WINDOWS_RESOURCES}")
   set_property(SOURCE "${_rc}" PROPERTY OBJECT_DEPENDS "${PLUGWRIGHT_WINDOWS_RESOURCES}/app.manifest")
   set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE TRUE)

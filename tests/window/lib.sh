@@ -370,6 +370,7 @@ program_path() {
 # its exit code lands in $WORK/rc-N. wine64 turns into the Windows program
 # itself, so the process started here is the one whose windows carry its
 # pid, and its exit code is the program's, modulo 256 as on Linux.
+# PROGRAM_DLL_OVERRIDES adds to Wine's DLL overrides for the run.
 start_program() {
   local exe="$BUILD_DIR/$1" command
   [[ $1 == /* ]] && exe=$1
@@ -377,7 +378,7 @@ start_program() {
   if [ "$EXE_RUNNER" = wine ]; then
     [[ $1 == /* ]] || exe="$EXE_DIR/$1.exe"
     # env, not wine_env, so that the pid recorded is wine64's, not a subshell's.
-    command=(env WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" "$WINE64" "$exe")
+    command=(env WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=${PROGRAM_DLL_OVERRIDES:+;$PROGRAM_DLL_OVERRIDES}" "$WINE64" "$exe")
   fi
   [ -x "$exe" ] || fail "$exe is missing"
   program_running && fail "start_program: the previous run is still going"

@@ -4,7 +4,8 @@
 #   - the i386 one large-address-aware (4 GB of address space on 64-bit Windows);
 #   - an RT_MANIFEST resource with id 1 (CREATEPROCESS_MANIFEST_RESOURCE_ID)
 #     whose manifest asks for requireAdministrator;
-#   - imports only from DLLs that come with Windows.
+#   - imports only from DLLs that come with Windows, and by name only from
+#     the KnownDLLs (the others are delay-loaded from System32).
 #
 # Usage: tools/windows/check-exe.sh i686|x86_64 EXE
 #
@@ -104,4 +105,24 @@ for dll in $imports; do
 done
 [ "${#bad[@]}" = 0 ] || fail "$exe imports DLLs that Windows does not provide: ${bad[*]}"
 log "$exe: imports only system DLLs: $(echo $imports)"
+
+# Windows looks for an imported DLL in the executable's folder first unless
+# it is one of its KnownDLLs, and the installer starts with administrator
+# rights from a downloads folder: any other system DLL must be delay-loaded
+# (cmake/delay_load.cmake), never imported by name.
+declare -A known_dll
+for dll in kernel32 user32 gdi32 advapi32 shell32 ole32 oleaut32 comdlg32 imm32 \
+           shlwapi ws2_32 rpcrt4 msvcrt combase sechost setupapi shcore psapi \
+           normaliz nsi wldap32 imagehlp clbcatq msctf; do
+  known_dll[$dll.dll]=1
+done
+bad=()
+for dll in $imports; do
+  if [ -z "${known_dll[$dll]:-}" ] && [[ $dll != api-ms-win-* ]]; then
+    bad+=("$dll")
+  fi
+done
+[ "${#bad[@]}" = 0 ] ||
+  fail "$exe imports DLLs by name that Windows would look for beside it first (not KnownDLLs): ${bad[*]}; delay-load them"
+log "$exe: imports by name only KnownDLLs"
 log "$exe: $(stat -c %s "$exe") bytes"

@@ -1,0 +1,77 @@
+# Delay-import libraries for the system DLLs that Windows does not protect as
+# "KnownDLLs": imported the usual way, they would be looked for in the
+# executable's folder first, before any of our code runs. Delay-loaded, they are
+# loaded on first use by platform/windows/dll_search.cpp, from System32 only.
+#
+# Each library is made at configure time from MinGW's own import library: its
+# __imp_ symbols give the export names (with their @N on i686), and dlltool
+# writes a delay-import library for the same DLL.
+#
+# plugwright_delay_load_libraries(OUT dll...): OUT gets the libraries' paths.
+
+set(PLUGWRIGHT_DELAY_LOADED_DLLS version wininet winmm wsock32 dxgi)
+
+function(plugwright_delay_load_libraries out)
+  find_program(PLUGWRIGHT_DLLTOOL ${PLUGWRIGHT_MINGW_TRIPLE}-dlltool REQUIRED)
+  find_program(PLUGWRIGHT_NM ${PLUGWRIGHT_MINGW_TRIPLE}-nm REQUIRED)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(machine i386)
+    set(prefix "__imp__")
+    set(kill_at --kill-at)
+  else()
+    set(machine i386:x86-64)
+    set(prefix "__imp_")
+    set(kill_at "")
+  endif()
+
+  set(folder "${CMAKE_BINARY_DIR}/delay-load")
+  file(MAKE_DIRECTORY "${folder}")
+  set(libraries "")
+  foreach(dll IN LISTS ARGN)
+    find_library(_import_library_${dll} ${dll})
+    set(import_library "${_import_library_${dll}}")
+    if(NOT import_library)
+      message(FATAL_ERROR "delay_load: MinGW's import library for ${dll}.dll not found")
+    endif()
+    execute_process(COMMAND "${PLUGWRIGHT_NM}" "${import_library}"
+      OUTPUT_VARIABLE symbols RESULT_VARIABLE status ERROR_QUIET)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "delay_load: ${PLUGWRIGHT_NM} cannot read ${import_library}")
+    endif()
+    string(REGEX MATCHALL " I ${prefix}[^\n]+" entries "${symbols}")
+    set(exports "")
+    foreach(entry IN LISTS entries)
+      string(REPLACE " I ${prefix}" "" name "${entry}")
+      list(APPEND exports "${name}")
+    endforeach()
+    list(REMOVE_DUPLICATES exports)
+    list(SORT exports)
+    if(NOT exports)
+      message(FATAL_ERROR "delay_load: no exports found in ${import_library}")
+    endif()
+    list(JOIN exports "\n  " export_lines)
+    set(def "${folder}/${dll}.def")
+    set(def_text "LIBRARY \"${dll}.dll\"\nEXPORTS\n  ${export_lines}\n")
+    set(library "${folder}/lib${dll}_delay.a")
+    set(old_def_text "")
+    if(EXISTS "${def}")
+      file(READ "${def}" old_def_text)
+    endif()
+    # Made again only when the exports changed, so that a new configure run
+    # does not relink the executables.
+    if(EXISTS "${library}" AND old_def_text STREQUAL def_text)
+      list(APPEND libraries "${library}")
+      continue()
+    endif()
+    file(WRITE "${def}" "${def_text}")
+    file(REMOVE "${library}")
+    execute_process(COMMAND "${PLUGWRIGHT_DLLTOOL}" --machine ${machine} ${kill_at}
+        --input-def "${def}" --dllname "${dll}.dll" --output-delaylib "${library}"
+      WORKING_DIRECTORY "${folder}" RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(NOT status EQUAL 0 OR NOT EXISTS "${library}")
+      message(FATAL_ERROR "delay_load: dlltool could not make ${library}:\n${output}")
+    endif()
+    list(APPEND libraries "${library}")
+  endforeach()
+  set(${out} "${libraries}" PARENT_SCOPE)
+endfunction()
