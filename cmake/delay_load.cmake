@@ -7,6 +7,12 @@
 # __imp_ symbols give the export names (with their @N on i686), and dlltool
 # writes a delay-import library for the same DLL.
 #
+# On i686, GNU ld drops the thunk of an import-library member whose function
+# is called only through its __imp_ pointer (a plain import needs no thunk),
+# but a delay import's pointer starts out aimed at that thunk: the first call
+# would jump to address 0. A linker script that names every thunk, given
+# before the objects, keeps them all (PLUGWRIGHT_DELAY_LOAD_KEEP_SCRIPT).
+#
 # plugwright_delay_load_libraries(OUT dll...): OUT gets the libraries' paths.
 
 set(PLUGWRIGHT_DELAY_LOADED_DLLS version wininet winmm wsock32 dxgi)
@@ -27,6 +33,7 @@ function(plugwright_delay_load_libraries out)
   set(folder "${CMAKE_BINARY_DIR}/delay-load")
   file(MAKE_DIRECTORY "${folder}")
   set(libraries "")
+  set(thunks "")
   foreach(dll IN LISTS ARGN)
     find_library(_import_library_${dll} ${dll})
     set(import_library "${_import_library_${dll}}")
@@ -50,8 +57,13 @@ function(plugwright_delay_load_libraries out)
       message(FATAL_ERROR "delay_load: no exports found in ${import_library}")
     endif()
     list(JOIN exports "\n  " export_lines)
+    foreach(name IN LISTS exports)
+      string(APPEND thunks "  \"_${name}\"\n")
+    endforeach()
     set(def "${folder}/${dll}.def")
-    set(def_text "LIBRARY \"${dll}.dll\"\nEXPORTS\n  ${export_lines}\n")
+    # The comment names how the library is made, so that a change to that
+    # makes it again too.
+    set(def_text "; dlltool --machine ${machine} ${kill_at} --output-delaylib lib${dll}_delay.a\nLIBRARY \"${dll}.dll\"\nEXPORTS\n  ${export_lines}\n")
     set(library "${folder}/lib${dll}_delay.a")
     set(old_def_text "")
     if(EXISTS "${def}")
@@ -65,8 +77,10 @@ function(plugwright_delay_load_libraries out)
     endif()
     file(WRITE "${def}" "${def_text}")
     file(REMOVE "${library}")
+    # dlltool names its symbols after the output path as given: a relative
+    # one keeps the build folder out of the executable's symbol table.
     execute_process(COMMAND "${PLUGWRIGHT_DLLTOOL}" --machine ${machine} ${kill_at}
-        --input-def "${def}" --dllname "${dll}.dll" --output-delaylib "${library}"
+        --input-def "${dll}.def" --dllname "${dll}.dll" --output-delaylib "lib${dll}_delay.a"
       WORKING_DIRECTORY "${folder}" RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
     if(NOT status EQUAL 0 OR NOT EXISTS "${library}")
       message(FATAL_ERROR "delay_load: dlltool could not make ${library}:\n${output}")
@@ -74,4 +88,18 @@ function(plugwright_delay_load_libraries out)
     list(APPEND libraries "${library}")
   endforeach()
   set(${out} "${libraries}" PARENT_SCOPE)
+
+  set(PLUGWRIGHT_DELAY_LOAD_KEEP_SCRIPT "" PARENT_SCOPE)
+  if(kill_at)
+    set(script "${folder}/keep-thunks.ld")
+    set(text "EXTERN(\n${thunks})\n")
+    set(old_text "")
+    if(EXISTS "${script}")
+      file(READ "${script}" old_text)
+    endif()
+    if(NOT old_text STREQUAL text)
+      file(WRITE "${script}" "${text}")
+    endif()
+    set(PLUGWRIGHT_DELAY_LOAD_KEEP_SCRIPT "${script}" PARENT_SCOPE)
+  endif()
 endfunction()

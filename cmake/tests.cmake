@@ -98,6 +98,9 @@ foreach(folder IN LISTS PLUGWRIGHT_WINDOWS_BUILDS)
   add_test(NAME windows.check_exe.${arch}
     COMMAND bash "${PROJECT_SOURCE_DIR}/tools/windows/check-exe.sh" ${arch} "${folder}/Plugwright.exe")
   set_tests_properties(windows.check_exe.${arch} PROPERTIES TIMEOUT 60)
+  add_test(NAME windows.delay_load.${arch}
+    COMMAND bash "${PROJECT_SOURCE_DIR}/tools/windows/check-delay-load.sh" ${arch} "${folder}")
+  set_tests_properties(windows.delay_load.${arch} PROPERTIES TIMEOUT 60)
 
   # The identity, read back with icoutils: the demo package's (when the
   # build embeds it) and the second product's (when the build made it).

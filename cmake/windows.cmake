@@ -151,6 +151,11 @@ function(plugwright_platform_executable target)
   set_property(SOURCE "${_rc}" PROPERTY OBJECT_DEPENDS "${PLUGWRIGHT_WINDOWS_RESOURCES}/app.manifest")
   set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE TRUE)
   target_link_options(${target} PRIVATE -mwindows -static -static-libgcc -static-libstdc++)
+  # Link options come before the objects, where the script must be.
+  if(PLUGWRIGHT_DELAY_LOAD_KEEP_SCRIPT)
+    target_link_options(${target} PRIVATE "${PLUGWRIGHT_DELAY_LOAD_KEEP_SCRIPT}")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${PLUGWRIGHT_DELAY_LOAD_KEEP_SCRIPT}")
+  endif()
   # Large-address-aware: on 64-bit Windows the 32-bit program then gets 4 GB
   # of address space instead of 2 GB; the package lies in its image.
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
