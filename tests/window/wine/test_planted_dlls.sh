@@ -21,7 +21,7 @@ source "$(dirname "$0")/../lib.sh"
 PLANTED=(wininet winmm wsock32 dxgi)
 MARKER="$DRIVE_C/planted-dll-loaded.txt"
 DOWNLOADS="$WORK/Downloads"
-CC=x86_64-w64-mingw32-gcc
+CC=x86_64-w64-mingw32-gcc-posix  # as cmake/toolchains/mingw-common.cmake
 command -v "$CC" >/dev/null || fail "$CC is missing: run tools/windows/setup-mingw.sh"
 
 mkdir -p "$DOWNLOADS"
