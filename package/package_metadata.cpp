@@ -6,6 +6,7 @@
 #include "app/look_and_feel.h"
 #include "app/quit.h"
 #include "engine/entry_paths.h"
+#include "package/entry_reading.h"
 #include "package/program_files.h"
 #include "platform/platform.h"
 
@@ -86,9 +87,9 @@ void MainContentComponent::buildLogo()
     std::unique_ptr<juce::InputStream> stream (createStreamForEntry ("metaData/logo.svg"));
     if (stream != nullptr)
     {
-        juce::MemoryOutputStream data (256);
-        data.writeFromInputStream (*stream, -1);
-        logo = juce::Drawable::createFromImageData (data.getData(), data.getDataSize());
+        juce::MemoryBlock data;
+        readWholeEntry (*stream, data);
+        logo = juce::Drawable::createFromImageData (data.getData(), data.getSize());
     }
 
     if (logo == nullptr)

@@ -40,9 +40,9 @@ std::unique_ptr<juce::Drawable> readLogo (juce::ZipFile& package)
     const auto stream = openEntry (package, "metaData/logo.svg");
     if (stream == nullptr)
         return {};
-    juce::MemoryOutputStream data;
-    data.writeFromInputStream (*stream, -1);
-    return juce::Drawable::createFromImageData (data.getData(), data.getDataSize());
+    juce::MemoryBlock data;
+    readWholeEntry (*stream, data);
+    return juce::Drawable::createFromImageData (data.getData(), data.getSize());
 }
 
 namespace
