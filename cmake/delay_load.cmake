@@ -17,6 +17,24 @@
 
 set(PLUGWRIGHT_DELAY_LOADED_DLLS version wininet winmm wsock32 dxgi)
 
+# _plugwright_write_if_changed(FILE TEXT [CHANGED]): writes TEXT to FILE
+# unless FILE holds it already, so that a new configure run makes and relinks
+# nothing; CHANGED tells whether it wrote.
+function(_plugwright_write_if_changed file text)
+  set(old "")
+  if(EXISTS "${file}")
+    file(READ "${file}" old)
+  endif()
+  set(changed FALSE)
+  if(NOT old STREQUAL text)
+    file(WRITE "${file}" "${text}")
+    set(changed TRUE)
+  endif()
+  if(ARGC GREATER 2)
+    set(${ARGV2} ${changed} PARENT_SCOPE)
+  endif()
+endfunction()
+
 function(plugwright_delay_load_libraries out)
   find_program(PLUGWRIGHT_DLLTOOL ${PLUGWRIGHT_MINGW_TRIPLE}-dlltool REQUIRED)
   find_program(PLUGWRIGHT_NM ${PLUGWRIGHT_MINGW_TRIPLE}-nm REQUIRED)
@@ -65,17 +83,11 @@ function(plugwright_delay_load_libraries out)
     # makes it again too.
     set(def_text "; dlltool --machine ${machine} ${kill_at} --output-delaylib lib${dll}_delay.a\nLIBRARY \"${dll}.dll\"\nEXPORTS\n  ${export_lines}\n")
     set(library "${folder}/lib${dll}_delay.a")
-    set(old_def_text "")
-    if(EXISTS "${def}")
-      file(READ "${def}" old_def_text)
-    endif()
-    # Made again only when the exports changed, so that a new configure run
-    # does not relink the executables.
-    if(EXISTS "${library}" AND old_def_text STREQUAL def_text)
-      list(APPEND libraries "${library}")
+    list(APPEND libraries "${library}")
+    _plugwright_write_if_changed("${def}" "${def_text}" def_changed)
+    if(EXISTS "${library}" AND NOT def_changed)
       continue()
     endif()
-    file(WRITE "${def}" "${def_text}")
     file(REMOVE "${library}")
     # dlltool names its symbols after the output path as given: a relative
     # one keeps the build folder out of the executable's symbol table.
@@ -85,21 +97,13 @@ function(plugwright_delay_load_libraries out)
     if(NOT status EQUAL 0 OR NOT EXISTS "${library}")
       message(FATAL_ERROR "delay_load: dlltool could not make ${library}:\n${output}")
     endif()
-    list(APPEND libraries "${library}")
   endforeach()
   set(${out} "${libraries}" PARENT_SCOPE)
 
   set(PLUGWRIGHT_DELAY_LOAD_KEEP_SCRIPT "" PARENT_SCOPE)
   if(kill_at)
     set(script "${folder}/keep-thunks.ld")
-    set(text "EXTERN(\n${thunks})\n")
-    set(old_text "")
-    if(EXISTS "${script}")
-      file(READ "${script}" old_text)
-    endif()
-    if(NOT old_text STREQUAL text)
-      file(WRITE "${script}" "${text}")
-    endif()
+    _plugwright_write_if_changed("${script}" "EXTERN(\n${thunks})\n")
     set(PLUGWRIGHT_DELAY_LOAD_KEEP_SCRIPT "${script}" PARENT_SCOPE)
   endif()
 endfunction()

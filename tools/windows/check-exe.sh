@@ -36,6 +36,16 @@ for dll in kernel32 user32 gdi32 advapi32 shell32 ole32 oleaut32 comdlg32 \
            dxgi msvcrt uxtheme dwmapi crypt32 secur32 setupapi userenv; do
   system_dll[$dll.dll]=1
 done
+# Of those, the ones Windows loads from System32 only (KnownDLLs). It looks
+# for any other imported DLL in the executable's folder first, and the
+# installer starts with administrator rights from a downloads folder: the
+# others must be delay-loaded (cmake/delay_load.cmake), never imported by name.
+declare -A known_dll
+for dll in kernel32 user32 gdi32 advapi32 shell32 ole32 oleaut32 comdlg32 imm32 \
+           shlwapi ws2_32 rpcrt4 msvcrt combase sechost setupapi shcore psapi \
+           normaliz nsi wldap32 imagehlp clbcatq msctf; do
+  known_dll[$dll.dll]=1
+done
 
 # --- machine and subsystem ---------------------------------------------------
 description=$(file -b "$exe")
@@ -97,32 +107,19 @@ log "$exe: manifest resource asks for requireAdministrator ($((manifest_size)) b
 # --- imports ----------------------------------------------------------------
 imports=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers" | tr 'A-Z' 'a-z' | sort -u)
 [ -n "$imports" ] || fail "$exe: no import table found"
-bad=()
+not_windows=() not_known=()
 for dll in $imports; do
-  if [ -z "${system_dll[$dll]:-}" ] && [[ $dll != api-ms-win-* ]]; then
-    bad+=("$dll")
+  [[ $dll == api-ms-win-* ]] && continue
+  if [ -z "${system_dll[$dll]:-}" ]; then
+    not_windows+=("$dll")
+  elif [ -z "${known_dll[$dll]:-}" ]; then
+    not_known+=("$dll")
   fi
 done
-[ "${#bad[@]}" = 0 ] || fail "$exe imports DLLs that Windows does not provide: ${bad[*]}"
+[ "${#not_windows[@]}" = 0 ] || fail "$exe imports DLLs that Windows does not provide: ${not_windows[*]}"
 log "$exe: imports only system DLLs: $(echo $imports)"
-
-# Windows looks for an imported DLL in the executable's folder first unless
-# it is one of its KnownDLLs, and the installer starts with administrator
-# rights from a downloads folder: any other system DLL must be delay-loaded
-# (cmake/delay_load.cmake), never imported by name.
-declare -A known_dll
-for dll in kernel32 user32 gdi32 advapi32 shell32 ole32 oleaut32 comdlg32 imm32 \
-           shlwapi ws2_32 rpcrt4 msvcrt combase sechost setupapi shcore psapi \
-           normaliz nsi wldap32 imagehlp clbcatq msctf; do
-  known_dll[$dll.dll]=1
-done
-bad=()
-for dll in $imports; do
-  if [ -z "${known_dll[$dll]:-}" ] && [[ $dll != api-ms-win-* ]]; then
-    bad+=("$dll")
-  fi
-done
-[ "${#bad[@]}" = 0 ] ||
-  fail "$exe imports DLLs by name that Windows would look for beside it first (not KnownDLLs): ${bad[*]}; delay-load them"
+[ "${#not_known[@]}" = 0 ] ||
+  fail "$exe imports DLLs by name that Windows would look for beside it first (not KnownDLLs): ${not_known[*]}; delay-load them"
 log "$exe: imports by name only KnownDLLs"
+
 log "$exe: $(stat -c %s "$exe") bytes"

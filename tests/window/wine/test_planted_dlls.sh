@@ -21,6 +21,10 @@ source "$(dirname "$0")/../lib.sh"
 PLANTED=(wininet winmm wsock32 dxgi)
 MARKER="$DRIVE_C/planted-dll-loaded.txt"
 DOWNLOADS="$WORK/Downloads"
+# no_planted_dll_loaded: fails the test, naming the DLL, once one was loaded.
+no_planted_dll_loaded() {
+  [ ! -f "$MARKER" ] || fail "the program loaded a planted DLL: $(tr -d '\0' <"$MARKER")"
+}
 CC=x86_64-w64-mingw32-gcc-posix  # as cmake/toolchains/mingw-common.cmake
 command -v "$CC" >/dev/null || fail "$CC is missing: run tools/windows/setup-mingw.sh"
 
@@ -51,16 +55,16 @@ cp "$EXE_DIR/Plugwright.exe" "$DOWNLOADS/" || fail "could not copy Plugwright.ex
 PROGRAM_DLL_OVERRIDES=$overrides start_program "$DOWNLOADS/Plugwright.exe"
 end=$((SECONDS + 60))
 while [ -z "$(find_windows Plugwright)" ]; do
-  [ -f "$MARKER" ] && fail "the program loaded a planted DLL: $(tr -d '\0' <"$MARKER")"
+  no_planted_dll_loaded
   program_running || fail "the program ended before its window opened (exit $(cat "$WORK/rc-$PROGRAM_RUN")): it imports a planted DLL by name"
   [ $SECONDS -ge $end ] && fail "the main window did not appear within 60s"
   sleep "$POLL"
 done
 accept_licence
 screenshot 1-rows
-[ ! -f "$MARKER" ] || fail "the program loaded a planted DLL: $(tr -d '\0' <"$MARKER")"
+no_planted_dll_loaded
 request_close "$MAIN"
 wait_exit 0 30
-[ ! -f "$MARKER" ] || fail "the program loaded a planted DLL: $(tr -d '\0' <"$MARKER")"
+no_planted_dll_loaded
 
 echo "PASS [$TEST_NAME]"
