@@ -10,9 +10,7 @@
 # The password is read by osslsigncode from its file; no command line, build
 # file or log holds it. Unset, nothing is signed.
 #
-# The tool runs on the build machine: a native build builds it; a cross build
-# takes it from the host build named by PLUGWRIGHT_HOST_TOOLS_DIR
-# (tools/windows/build-windows.sh passes its own).
+# The tool runs on the build machine (cmake/host_tools.cmake).
 
 if(NOT CMAKE_CROSSCOMPILING)
   add_library(plugwright_exe_identity STATIC tools/exe_identity.cpp)
@@ -29,8 +27,6 @@ if(NOT WIN32)
   return()
 endif()
 
-set(PLUGWRIGHT_HOST_TOOLS_DIR "" CACHE PATH
-  "Build folder of a native build whose tools (plugwright_make_identity, ...) a cross build runs")
 set(PLUGWRIGHT_SIGN_PKCS12 "" CACHE FILEPATH "PKCS#12 file (certificate and key) that signs the installers; empty: no signing")
 set(PLUGWRIGHT_SIGN_PASSWORD_FILE "" CACHE FILEPATH "File holding the password of PLUGWRIGHT_SIGN_PKCS12")
 set(PLUGWRIGHT_SIGN_TIMESTAMP_URL "" CACHE STRING "RFC 3161 time-stamp server for the signatures; empty: no time stamp")
@@ -49,22 +45,7 @@ endif()
 
 # Adds the identity to the executable `target` embedding `package_zip`.
 function(plugwright_windows_identity target package_zip)
-  if(TARGET plugwright_make_identity)
-    set(tool "$<TARGET_FILE:plugwright_make_identity>")
-    set(tool_depends plugwright_make_identity)
-  elseif(PLUGWRIGHT_HOST_TOOLS_DIR)
-    set(tool "${PLUGWRIGHT_HOST_TOOLS_DIR}/plugwright_make_identity")
-    set(tool_depends "${tool}")
-  elseif(PLUGWRIGHT_HOST_MAKE_PACKAGE)
-    # A plug-in project's cross build names the host build's package maker
-    # (cmake/package_maker.cmake); the identity tool lies beside it.
-    get_filename_component(host_dir "${PLUGWRIGHT_HOST_MAKE_PACKAGE}" DIRECTORY)
-    set(tool "${host_dir}/plugwright_make_identity")
-    set(tool_depends "${tool}")
-  else()
-    message(FATAL_ERROR "${target}: a cross build needs -DPLUGWRIGHT_HOST_TOOLS_DIR=<native build folder> "
-      "holding plugwright_make_identity (tools/windows/build-windows.sh passes it)")
-  endif()
+  plugwright_host_tool(plugwright_make_identity tool tool_depends)
 
   set(dir "${CMAKE_BINARY_DIR}/identity/${target}")
   add_custom_command(
@@ -95,15 +76,7 @@ endfunction()
 option(PLUGWRIGHT_IDENTITY_TEST_INSTALLER "Also build Plugwright_second_product.exe, for the identity tests" OFF)
 if(PLUGWRIGHT_IDENTITY_TEST_INSTALLER)
   include(identity_test_product)
-  if(TARGET plugwright_make_demo_package)
-    set(_generator "$<TARGET_FILE:plugwright_make_demo_package>")
-    set(_generator_depends plugwright_make_demo_package)
-  elseif(PLUGWRIGHT_HOST_TOOLS_DIR)
-    set(_generator "${PLUGWRIGHT_HOST_TOOLS_DIR}/plugwright_make_demo_package")
-    set(_generator_depends "${_generator}")
-  else()
-    message(FATAL_ERROR "PLUGWRIGHT_IDENTITY_TEST_INSTALLER needs PLUGWRIGHT_HOST_TOOLS_DIR in a cross build")
-  endif()
+  plugwright_host_tool(plugwright_make_demo_package _generator _generator_depends)
   set(_second_package "${CMAKE_BINARY_DIR}/test-packages/second-product.zip")
   add_custom_command(
     OUTPUT "${_second_package}"

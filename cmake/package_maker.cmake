@@ -17,11 +17,6 @@ if(NOT CMAKE_CROSSCOMPILING)
   plugwright_enable_warnings(plugwright_make_package)
 endif()
 
-# A cross build runs no tools of its own: it takes the maker built by a host
-# build of this repository.
-set(PLUGWRIGHT_HOST_MAKE_PACKAGE "" CACHE FILEPATH
-  "plugwright_make_package of a host build, for cross builds that make packages")
-
 # plugwright_add_product_installer(<name>
 #     PRODUCT <name> EDITION <word> VERSION <text> LICENCE <file> LOGO <file> [FULL_NAME <text>]
 #     [VST_32 <file>] [VST_64 <file>] [VST3_32 <file or bundle>] [VST3_64 <file or bundle>]
@@ -44,14 +39,8 @@ function(plugwright_add_product_installer name)
     message(FATAL_ERROR "plugwright_add_product_installer(${name}): give PRODUCT (or FROM an existing package)")
   endif()
 
-  if(TARGET plugwright_make_package)
-    set(tool plugwright_make_package)
-  elseif(PLUGWRIGHT_HOST_MAKE_PACKAGE)
-    set(tool "${PLUGWRIGHT_HOST_MAKE_PACKAGE}")
-  else()
-    message(FATAL_ERROR "plugwright_add_product_installer(${name}): a cross build needs "
-                        "-DPLUGWRIGHT_HOST_MAKE_PACKAGE=<host build>/plugwright_make_package")
-  endif()
+  # A cross build takes the maker of a host build (cmake/host_tools.cmake).
+  plugwright_host_tool(plugwright_make_package tool tool_depends)
 
   set(args)
   set(depends ${ARG_DEPENDS})
@@ -97,7 +86,7 @@ function(plugwright_add_product_installer name)
   add_custom_command(
     OUTPUT "${package}"
     COMMAND ${tool} --quiet "${package}" ${args}
-    DEPENDS ${depends} ${tool}
+    DEPENDS ${depends} ${tool_depends}
     COMMENT "Making the package of ${name}"
     VERBATIM)
   plugwright_add_installer(${name} "${package}")
