@@ -192,19 +192,17 @@ bool writePackageZip (const std::vector<PackageEntry>& entries, const juce::File
 juce::uint32 packageDosDateTime()
 {
     std::tm t {};
-    t.tm_year = 80;
-    t.tm_mday = 1;
     const juce::String epoch (std::getenv ("SOURCE_DATE_EPOCH"));
     if (epoch.containsOnly ("0123456789") && epoch.isNotEmpty())
     {
         const auto seconds = (std::time_t) epoch.getLargeIntValue();
         gmtime_r (&seconds, &t);
-        if (t.tm_year < 80)
-        {
-            t = std::tm {};
-            t.tm_year = 80;
-            t.tm_mday = 1;
-        }
+    }
+    if (t.tm_year < 80)   // unset, or before the first date a ZIP can hold: 1980-01-01 00:00
+    {
+        t = std::tm {};
+        t.tm_year = 80;
+        t.tm_mday = 1;
     }
     return (juce::uint32) (t.tm_year - 80) << 25 | (juce::uint32) (t.tm_mon + 1) << 21 | (juce::uint32) t.tm_mday << 16
          | (juce::uint32) t.tm_hour << 11 | (juce::uint32) t.tm_min << 5 | (juce::uint32) t.tm_sec / 2;
