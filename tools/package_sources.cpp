@@ -4,6 +4,7 @@
 // (the framework's UTF-8 functions read past the end of malformed text).
 #include "tools/package_maker.h"
 
+#include "package/entry_reading.h"
 #include "package/utf8_text.h"
 
 #include <dirent.h>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace
 {
@@ -90,14 +92,18 @@ std::optional<juce::MemoryBlock> readEntryData (const juce::MemoryBlock& zip, co
         juce::MemoryInputStream compressed (bytes + start, record.compressedSize, false);
         juce::GZIPDecompressorInputStream inflater (&compressed, false, juce::GZIPDecompressorInputStream::deflateFormat,
                                                     record.uncompressedSize);
-        juce::MemoryOutputStream out (data, false);
-        out.writeFromInputStream (inflater, -1);
+        readWholeEntry (inflater, data);
     }
 
     const auto crc = (juce::uint32) crc32 (0, static_cast<const Bytef*> (data.getData()), (uInt) data.getSize());
     if (data.getSize() != record.uncompressedSize || crc != record.crc)
         return problems.add (name + " is damaged: its data does not match its stored size and CRC-32"), std::nullopt;
     return data;
+}
+
+bool containsNul (const void* bytes, size_t size)
+{
+    return size != 0 && std::memchr (bytes, '\0', size) != nullptr;
 }
 
 bool isUnixLink (const ZipDirectoryRecord& record)
@@ -177,8 +183,7 @@ void addTreeAt (PackageContents& contents, const std::string& path, const juce::
 
 std::optional<juce::String> validUtf8 (const void* bytes, size_t size)
 {
-    if (std::find (static_cast<const char*> (bytes), static_cast<const char*> (bytes) + size, '\0')
-        != static_cast<const char*> (bytes) + size)
+    if (containsNul (bytes, size))
         return {};
     if (! isValidUtf8 (static_cast<const char*> (bytes), size))
         return {};
@@ -198,8 +203,7 @@ std::optional<juce::String> decodeEntryName (const ZipDirectoryRecord& record, b
         return unicode;
     if (auto utf8 = validUtf8 (raw, size))
         return utf8;
-    if (std::find (static_cast<const char*> (raw), static_cast<const char*> (raw) + size, '\0')
-        != static_cast<const char*> (raw) + size)
+    if (containsNul (raw, size))
         return {};
     if (const auto converted = toUtf8 (raw, size, "CP437"))
     {
