@@ -3,6 +3,7 @@
 #include "package/entry_reading.h"
 #include "package/utf8_text.h"
 
+#include <optional>
 
 const char* const exeCompanyName = "Tessarine";
 const std::array<int, 4> iconSizes { 16, 32, 48, 256 };
@@ -10,39 +11,39 @@ const std::array<int, 4> iconSizes { 16, 32, 48, 256 };
 namespace
 {
 // The installer's own reading (package/package_archive.cpp): entries with
-// malformed names are never compared, UTF-16 text with its byte-order mark
-// is decoded by the framework, anything else is UTF-8 with U+FFFD for
-// malformed bytes, so no malformed text reaches the string functions below.
-std::unique_ptr<juce::InputStream> openEntry (juce::ZipFile& package, const juce::String& name)
+// malformed names are never compared, the data is read without trusting its
+// claimed size, and texts are decoded by textFromPackageBytes, so no
+// malformed text reaches the string functions below. Nothing when the
+// package has no entry of that name.
+std::optional<juce::MemoryBlock> readEntry (juce::ZipFile& package, const juce::String& name)
 {
     for (int i = 0; i < package.getNumEntries(); ++i)
     {
         const auto& entryName = package.getEntry (i)->filename;
         if (isValidUtf8 (entryName) && entryName.equalsIgnoreCase (name))
-            return std::unique_ptr<juce::InputStream> (package.createStreamForEntry (i));
+        {
+            const std::unique_ptr<juce::InputStream> stream (package.createStreamForEntry (i));
+            if (stream == nullptr)
+                return {};
+            juce::MemoryBlock data;
+            readWholeEntry (*stream, data);
+            return data;
+        }
     }
     return {};
 }
 
 juce::String readText (juce::ZipFile& package, const juce::String& name)
 {
-    const auto stream = openEntry (package, name);
-    if (stream == nullptr)
-        return {};
-    juce::MemoryBlock data;
-    readWholeEntry (*stream, data);
-    return textFromPackageBytes (data.getData(), data.getSize());
+    const auto data = readEntry (package, name);
+    return data ? textFromPackageBytes (data->getData(), data->getSize()) : juce::String();
 }
 }
 
 std::unique_ptr<juce::Drawable> readLogo (juce::ZipFile& package)
 {
-    const auto stream = openEntry (package, "metaData/logo.svg");
-    if (stream == nullptr)
-        return {};
-    juce::MemoryBlock data;
-    readWholeEntry (*stream, data);
-    return juce::Drawable::createFromImageData (data.getData(), data.getSize());
+    const auto data = readEntry (package, "metaData/logo.svg");
+    return data ? juce::Drawable::createFromImageData (data->getData(), data->getSize()) : nullptr;
 }
 
 namespace
