@@ -218,6 +218,7 @@ header_value() { sed -n "s/^# size=$1 .*\<$2=\([^ ]*\).*/\1/p" "$raw" | head -n 
 declare -A M
 for mb in "${sizes[@]}"; do
   M[$mb,bytes]=$(header_value "$mb" package_bytes)
+  M[$mb,pkg_kb]=$(awk -v b="${M[$mb,bytes]}" 'BEGIN { print b / 1024 }')
   M[$mb,entries]=$(header_value "$mb" entries)
   M[$mb,written]=$(sed -n "s/^# size=$mb written by both: //p" "$raw")
   M[$mb,startup]=$(column "$mb" startup_ms 'startup_ms=' | median)
@@ -310,7 +311,7 @@ table="$results/$stamp.md"
 
   cells=()
   for mb in "${sizes[@]}"; do
-    pkg_kb=$(awk -v b="${M[$mb,bytes]}" 'BEGIN { print b / 1024 }')
+    pkg_kb=${M[$mb,pkg_kb]}
     r=$(ratio "${M[$mb,rss_kb]}" "$pkg_kb")
     cells+=("$(mib "${M[$mb,rss_kb]}") MiB (at start-up $(mib "${M[$mb,startup_hwm_kb]}"))|$(mib "$pkg_kb") MiB|$r|$(verdict "$r" 1.15)")
   done
@@ -318,7 +319,7 @@ table="$results/$stamp.md"
 
   cells=()
   for mb in "${sizes[@]}"; do
-    pkg_kb=$(awk -v b="${M[$mb,bytes]}" 'BEGIN { print b / 1024 }')
+    pkg_kb=${M[$mb,pkg_kb]}
     limit_kb=$(awk -v p="$pkg_kb" 'BEGIN { print p * 0.1 + 65536 }')
     r=$(ratio "${M[$mb,anon_kb]}" "$pkg_kb")
     cells+=("$(mib "${M[$mb,anon_kb]}") MiB (at the end $(mib "${M[$mb,end_anon_kb]}") + $(mib "${M[$mb,end_file_kb]}") file-backed)|$(mib "$pkg_kb") MiB|$r|$(verdict "${M[$mb,anon_kb]}" "$limit_kb")")
@@ -327,7 +328,7 @@ table="$results/$stamp.md"
 
   cells=()
   for mb in "${sizes[@]}"; do
-    pkg_kb=$(awk -v b="${M[$mb,bytes]}" 'BEGIN { print b / 1024 }')
+    pkg_kb=${M[$mb,pkg_kb]}
     cells+=("$(mib "${M[$mb,vmpeak_kb]}") MiB (at start-up $(mib "${M[$mb,startup_vmpeak_kb]}"))|$(mib "$pkg_kb") MiB|$(ratio "${M[$mb,vmpeak_kb]}" "$pkg_kb")|")
   done
   row "peak address space (VmPeak)" "package size" "–" "${cells[@]}"
